@@ -1,0 +1,14 @@
+// Shared drawing operations: scaled stroked text, the colour rule, panels,
+// the title tab, dotted triangles and the inverted cell.
+#pragma once
+
+void set_text_scale(int n);
+void draw_bold_text(int x, int y, int size, const char* text);
+void draw_heavy_text(int x, int y, int size, const char* text);
+void set_color_if_color(int colour);
+void erase_box(int x1, int y1, int x2, int y2);
+void draw_panel(int x1, int y1, int x2, int y2, int pattern);
+void draw_framed_panel(int x1, int y1, int x2, int y2, int pattern, int colour);
+void draw_title_tab(int colour);
+void draw_dot_triangle(int kind, int x, int y, int colour);
+void invert_cell(int x, int y);

@@ -1,0 +1,5 @@
+// The title screen shown once at start-up.
+#pragma once
+
+void show_title_screen();
+void draw_logo(int colour);

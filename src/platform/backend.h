@@ -1,0 +1,49 @@
+// Choosing and running a backend: headless (tests, replays, benchmarks) or a
+// desktop window. Program code calls start() once and end_program() to stop;
+// nothing else in the program knows which backend runs.
+#pragma once
+
+#include <string>
+
+namespace pc {
+
+struct Settings {
+    bool headless = true;
+    int adapter = 9;             // gfx::Driver that detection reports (VGA)
+
+    // Headless only.
+    std::string keys_path;       // key script file; "-" is standard input
+    std::string keys_text;       // key script given inline (used when keys_path is empty)
+    std::string trace_path;      // trace file; "" none
+    bool trace_to_memory = false;// keep the trace for trace_text()
+    std::string screenshots_dir; // PNG per key read and at exit; "" none
+    long start_time_of_day = 36000; // virtual clock's time of day at start, seconds
+
+    // Desktop only.
+    bool fullscreen = false;
+    bool mute = false;
+};
+
+// Starts the backend. False, with a message in *error, when it cannot.
+bool start(const Settings& settings, std::string* error);
+
+// Ends the program: the last screenshot, "exit STATUS" in the trace, the
+// window closed; then the process exits with that status.
+[[noreturn]] void end_program(int status);
+
+// Called by the desktop backend when the user closes the window; it is
+// expected to end the program itself. Without a handler the program ends
+// with status 0.
+void on_window_close(void (*handler)());
+
+// Stops the backend without ending the process (tests start it again).
+void stop();
+
+// The trace kept with trace_to_memory, and a way to start it afresh.
+std::string trace_text();
+void clear_trace();
+
+// Milliseconds since start on the backend's clock (virtual when headless).
+unsigned long long now_ms();
+
+} // namespace pc

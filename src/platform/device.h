@@ -1,0 +1,77 @@
+// Inside the platform layer only: the emulated display that the graphics
+// library draws into, and the interface every backend implements.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pc::detail {
+
+constexpr int TEXT_COLUMNS = 80;
+constexpr int TEXT_ROWS = 25;
+
+// The emulated display. In graphics mode `pixels` holds one colour index per
+// pixel (0..15; on the two-colour adapters 0 or 1). In text mode the 80x25
+// character cells are shown instead.
+struct Screen {
+    int adapter = 9;           // gfx::Driver in use
+    int width = 640;
+    int height = 480;
+    bool graphics = false;     // false: text mode is showing
+    std::vector<uint8_t> pixels;
+    char text[TEXT_ROWS][TEXT_COLUMNS] = {};
+    int cursor_row = 0;
+    int cursor_col = 0;
+    uint64_t version = 0;      // bumped on every change, so backends redraw only when needed
+};
+
+Screen& screen();
+
+// Width and height of an adapter's highest mode; {0, 0} for unknown numbers.
+struct Size { int width, height; };
+Size adapter_size(int adapter);
+bool adapter_is_two_colour(int adapter);
+
+// Picture as a person sees it: 0xRRGGBB per pixel. Text mode is drawn with
+// the 8x8 font into 640x200 cells of 8x8 (shown at 4:3 like the graphics).
+void render_rgb(const Screen& s, std::vector<uint32_t>& rgb, int& width, int& height);
+
+// Writes the picture of the screen as a PNG file; false on failure.
+bool write_png(const Screen& s, const std::string& path);
+
+// What a backend provides. One is active at a time.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual int read_key() = 0;                   // blocks; 0..255
+    virtual bool key_waiting() = 0;
+    virtual void speaker(int frequency) = 0;      // 0 = off; only changes are passed
+    virtual uint64_t now_ms() = 0;                // since start
+    virtual void sleep_until_ms(uint64_t t) = 0;  // delay and tick waits
+    virtual long time_of_day() = 0;
+    virtual void event(const std::string& line) = 0; // trace events, without the time
+    virtual void present() = 0;                   // the screen may have changed
+    virtual void finish(int status) = 0;          // last screenshot, "exit N", close
+};
+
+// The active backend. Until one is set, a quiet stand-in answers: no keys
+// (read_key gives Esc), a clock that jumps like the headless one, no trace.
+Backend& backend();
+void set_backend(std::unique_ptr<Backend> b);
+
+}  // namespace pc::detail
+
+namespace pc { struct Settings; }
+
+namespace pc::detail {
+// Backend factories; nullptr with a message in *error when one cannot start.
+std::unique_ptr<Backend> make_headless_backend(const pc::Settings& settings, std::string* error);
+std::unique_ptr<Backend> make_desktop_backend(const pc::Settings& settings, std::string* error);
+
+// Trace helpers used by the graphics and console code: quote a string with
+// \" \\ and \xNN escapes.
+std::string quote(const char* text);
+
+} // namespace pc::detail

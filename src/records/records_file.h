@@ -1,0 +1,25 @@
+// The records file TLYBRECS.DAT and the fresh state of a record.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "records/student_table.h"
+
+extern const char* const RECORDS_FILE_NAME;  // "TLYBRECS.DAT"
+
+extern const char default_word_names[WORD_NAME_COUNT][WORD_NAME_SIZE];
+extern const char default_encouraging_words[ENCOURAGING_COUNT][ENCOURAGING_SIZE];
+
+// The file's encoding: every table byte 0x0A is written as 0x0D 0x0A.
+std::vector<uint8_t> encode_table(const StudentTable& table);
+// Reading: a 0x0D directly followed by 0x0A is dropped; missing bytes stay 0.
+void decode_table(const std::vector<uint8_t>& file, StudentTable& table);
+
+// Fills the StudentTable from the file; ends the program when it is missing.
+void load_records();
+// Writes the StudentTable; false when the file could not be written (the old
+// file is then left as it was).
+bool save_records();
+
+void make_fresh_record(StudentRecord& record);

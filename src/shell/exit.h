@@ -1,0 +1,4 @@
+// The exit question and saving.
+#pragma once
+
+void run_exit();
