@@ -1,0 +1,33 @@
+// Inside the platform layer only: the two fonts of the graphics library.
+#pragma once
+
+#include <cstdint>
+
+namespace pc::detail {
+
+// Printable ASCII 32 to 126 in the 8x8 bitmap font: eight rows from the top,
+// bit 7 of each row is the leftmost column.
+constexpr int FONT8_FIRST = 32;
+constexpr int FONT8_LAST = 126;
+extern const uint8_t font8x8[FONT8_LAST - FONT8_FIRST + 1][8];
+
+// The 8x8 glyph of a character; characters outside printable ASCII show as
+// a filled box so that they are never silently lost.
+const uint8_t* font8_glyph(unsigned char c);
+
+// The Triplex stroked font, converted from the Hershey outlines when the
+// program is built. Coordinates are in font units around the glyph's centre
+// line: x to the right, y downwards, capitals from y = -12 to the baseline
+// at y = 9. A point whose x is STROKE_PEN_UP lifts the pen.
+constexpr int STROKE_FIRST = 32;
+constexpr int STROKE_LAST = 126;
+constexpr int8_t STROKE_PEN_UP = -128;
+struct StrokeGlyph {
+    int8_t left, right;   // advance is right - left
+    uint16_t first;       // index of the first point in triplex_points
+    uint16_t count;       // number of points (pen-up markers included)
+};
+extern const StrokeGlyph triplex_glyphs[STROKE_LAST - STROKE_FIRST + 1];
+extern const int8_t triplex_points[][2];
+
+} // namespace pc::detail
