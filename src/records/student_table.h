@@ -61,3 +61,13 @@ StudentRecord& current_record();
 int16_t& progress_word(StudentRecord& record, int index);
 
 bool record_is_empty(const StudentRecord& record);
+
+// Text fields come from the file and may lack their NUL. Readers take a
+// field's text only up to its NUL or the end of the field; the bytes
+// themselves are kept as they are and written back unchanged.
+int field_length(const char* field, int size);
+// Copies a field's text into `out` (out_size bytes), always NUL-terminated,
+// cut to out_size - 1 characters.
+void copy_field_text(char* out, int out_size, const char* field, int size);
+template <int N, int M>
+void copy_field_text(char (&out)[N], const char (&field)[M]) { copy_field_text(out, N, field, M); }

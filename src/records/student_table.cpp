@@ -1,0 +1,37 @@
+#include "records/student_table.h"
+
+#include "shell/session_state.h"
+
+StudentTable students;
+
+StudentRecord& current_record() {
+    // current_student is 0, 1 or 2; anything else would reach outside the table.
+    int index = session.current_student;
+    if (index < 0 || index >= STUDENT_COUNT) index = 0;
+    return students.records[index];
+}
+
+int16_t& progress_word(StudentRecord& record, int index) {
+    ProgressSlot& slot = record.progress[index / 3];
+    switch (index % 3) {
+    case 0: return slot.level;
+    case 1: return slot.right;
+    default: return slot.tried;
+    }
+}
+
+bool record_is_empty(const StudentRecord& record) { return record.first_name[0] == '\0'; }
+
+int field_length(const char* field, int size) {
+    int length = 0;
+    while (length < size && field[length] != '\0') ++length;
+    return length;
+}
+
+void copy_field_text(char* out, int out_size, const char* field, int size) {
+    if (out_size <= 0) return;
+    int length = field_length(field, size);
+    if (length > out_size - 1) length = out_size - 1;
+    for (int i = 0; i < length; ++i) out[i] = field[i];
+    out[length] = '\0';
+}
