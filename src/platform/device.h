@@ -74,4 +74,8 @@ std::unique_ptr<Backend> make_desktop_backend(const pc::Settings& settings, std:
 // \" \\ and \xNN escapes.
 std::string quote(const char* text);
 
+// Called by a backend when the user closes its window: runs the handler set
+// with pc::on_window_close, or ends the program with status 0.
+void window_closed();
+
 } // namespace pc::detail

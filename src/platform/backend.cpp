@@ -1,0 +1,74 @@
+// Starting, stopping and ending: the one place that knows which backend runs.
+#include "platform/backend.h"
+
+#include "platform/device.h"
+#include "platform/headless.h"
+#include "platform/speaker_clock.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace pc {
+
+namespace {
+void (*window_close_handler)() = nullptr;
+} // namespace
+
+bool start(const Settings& settings, std::string* error) {
+    stop();
+    detail::Screen& s = detail::screen();
+    s.adapter = settings.adapter;
+    s.graphics = false;
+    detail::reset_console();
+    detail::reset_speaker();
+    srand(1);
+    if (settings.trace_to_memory) detail::trace_memory().clear();
+
+    std::string message;
+    std::unique_ptr<detail::Backend> b = settings.headless
+        ? detail::make_headless_backend(settings, &message)
+        : detail::make_desktop_backend(settings, &message);
+    if (!b) {
+        if (error) *error = message.empty() ? "the backend cannot start" : message;
+        return false;
+    }
+    detail::set_backend(std::move(b));
+    return true;
+}
+
+void end_program(int status) {
+    detail::flush_console_line();
+    std::fflush(stdout);
+    detail::backend().finish(status);
+    std::exit(status);
+}
+
+void on_window_close(void (*handler)()) { window_close_handler = handler; }
+
+void stop() {
+    detail::flush_console_line();
+    detail::set_backend(nullptr);
+    detail::reset_speaker();
+}
+
+std::string trace_text() { return detail::trace_memory(); }
+
+void clear_trace() { detail::trace_memory().clear(); }
+
+unsigned long long now_ms() { return detail::backend().now_ms(); }
+
+} // namespace pc
+
+namespace pc::detail {
+
+std::string& trace_memory() {
+    static std::string text;
+    return text;
+}
+
+void window_closed() {
+    if (window_close_handler) window_close_handler();
+    end_program(0);
+}
+
+} // namespace pc::detail
