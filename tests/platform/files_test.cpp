@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 class Files : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(TALLYBROOK_OUTPUT_DIR) / "platform" / "files";
+        // One directory per test: CTest runs the tests side by side.
+        dir = fs::path(TALLYBROOK_OUTPUT_DIR) / "platform" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
