@@ -25,6 +25,9 @@ struct Settings {
 };
 
 // Starts the backend. False, with a message in *error, when it cannot.
+// A headless key script read in full at start (inline text or a regular
+// file) with a bad token ends the process at once: the message names the
+// token and its line on standard error, exit status 2.
 bool start(const Settings& settings, std::string* error);
 
 // Ends the program: the last screenshot, "exit STATUS" in the trace, the
