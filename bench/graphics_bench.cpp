@@ -1,0 +1,94 @@
+// The heaviest things the program draws, on a VGA screen.
+#include "platform/device.h"
+#include "platform/graphics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+using namespace gfx;
+
+namespace {
+
+void start_vga() {
+    pc::detail::screen().adapter = VGA;
+    int driver = DETECT, mode = 0;
+    initgraph(&driver, &mode, "");
+}
+
+// A line of text at scale 9 (VGA: 81/40 across, 117/40 down), drawn seven
+// times as the heavy text does.
+void BM_HeavyTextScale9(benchmark::State& state) {
+    start_vga();
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 0);
+    setusercharsize(81, 40, 117, 40);
+    settextjustify(CENTER_TEXT, CENTER_TEXT);
+    const int dx[] = {0, -1, -2, 0, 0, -2, -2}, dy[] = {0, 0, 0, 1, 2, 1, 2};
+    for (auto _ : state) {
+        for (int k = 0; k < 7; ++k) outtextxy(320 + dx[k], 240 + dy[k], "Very good, Alexandra");
+        benchmark::ClobberMemory();
+    }
+    closegraph();
+}
+BENCHMARK(BM_HeavyTextScale9)->Unit(benchmark::kMicrosecond);
+
+void BM_FullScreenBar(benchmark::State& state) {
+    start_vga();
+    setfillstyle(SOLID_FILL, 9);
+    for (auto _ : state) {
+        bar(0, 0, 639, 479);
+        benchmark::ClobberMemory();
+    }
+    closegraph();
+}
+BENCHMARK(BM_FullScreenBar)->Unit(benchmark::kMicrosecond);
+
+void BM_FullScreenPatternBar(benchmark::State& state) {
+    start_vga();
+    setfillstyle(INTERLEAVE_FILL, 63);
+    for (auto _ : state) {
+        bar(0, 0, 639, 479);
+        benchmark::ClobberMemory();
+    }
+    closegraph();
+}
+BENCHMARK(BM_FullScreenPatternBar)->Unit(benchmark::kMicrosecond);
+
+void BM_PieSliceRadius150(benchmark::State& state) {
+    start_vga();
+    setcolor(60);
+    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+    setfillstyle(INTERLEAVE_FILL, 63);
+    for (auto _ : state) {
+        pieslice(320, 240, 0, 270, 150);
+        benchmark::ClobberMemory();
+    }
+    closegraph();
+}
+BENCHMARK(BM_PieSliceRadius150)->Unit(benchmark::kMicrosecond);
+
+void BM_GetAndPutImageStrip(benchmark::State& state) {
+    start_vga();
+    std::vector<unsigned char> buffer(imagesize(0, 200, 639, 239));
+    for (auto _ : state) {
+        getimage(0, 200, 639, 239, buffer.data());
+        putimage(0, 201, buffer.data(), COPY_PUT);
+        benchmark::ClobberMemory();
+    }
+    closegraph();
+}
+BENCHMARK(BM_GetAndPutImageStrip)->Unit(benchmark::kMicrosecond);
+
+void BM_GetAndXorImageStrip(benchmark::State& state) {
+    start_vga();
+    std::vector<unsigned char> buffer(imagesize(0, 200, 639, 239));
+    for (auto _ : state) {
+        getimage(0, 200, 639, 239, buffer.data());
+        putimage(0, 201, buffer.data(), XOR_PUT);
+        benchmark::ClobberMemory();
+    }
+    closegraph();
+}
+BENCHMARK(BM_GetAndXorImageStrip)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,174 @@
+// Starting and leaving graphics: detection, modes, errors, settings reset,
+// and the events the graphics library reports for the trace.
+#include "graphics_fixture.h"
+
+#include <cstring>
+#include <memory>
+
+using namespace gfx;
+using graphics_test::GraphicsScreen;
+
+namespace {
+
+// Keeps the events the graphics library sends.
+class RecordingBackend final : public pc::detail::Backend {
+public:
+    explicit RecordingBackend(std::vector<std::string>* events) : events_(events) {}
+    int read_key() override { return 27; }
+    bool key_waiting() override { return false; }
+    void speaker(int) override {}
+    uint64_t now_ms() override { return 0; }
+    void sleep_until_ms(uint64_t) override {}
+    long time_of_day() override { return 0; }
+    void event(const std::string& line) override { events_->push_back(line); }
+    void present() override {}
+    void finish(int) override {}
+
+private:
+    std::vector<std::string>* events_;
+};
+
+class GraphicsModes : public GraphicsScreen {
+protected:
+    void TearDown() override {
+        pc::detail::set_backend(nullptr);
+        GraphicsScreen::TearDown();
+    }
+};
+
+TEST_F(GraphicsModes, DetectionReportsTheAdapterOfTheSettings) {
+    struct Row { int adapter, max_x, max_y, mode; };
+    const Row rows[] = {
+        {CGA, 639, 199, 4},   {MCGA, 639, 479, 5}, {EGA, 639, 349, 1},     {EGA64, 639, 199, 1},
+        {EGAMONO, 639, 349, 3}, {IBM8514, 1023, 767, 1}, {HERCMONO, 719, 347, 0},
+        {ATT400, 639, 399, 5}, {VGA, 639, 479, 2},  {PC3270, 719, 349, 0},
+    };
+    for (const Row& r : rows) {
+        pc::detail::screen().adapter = r.adapter;
+        int driver = DETECT, mode = -1;
+        initgraph(&driver, &mode, "");
+        EXPECT_EQ(graphresult(), grOk);
+        EXPECT_EQ(driver, r.adapter);
+        EXPECT_EQ(mode, r.mode);
+        EXPECT_EQ(getgraphmode(), r.mode);
+        EXPECT_EQ(getmaxx(), r.max_x);
+        EXPECT_EQ(getmaxy(), r.max_y);
+        EXPECT_TRUE(pc::detail::screen().graphics);
+        // The library's first colour is the brightest the screen has.
+        EXPECT_EQ(getcolor(), pc::detail::adapter_is_two_colour(r.adapter) ? 1 : 15);
+        closegraph();
+        EXPECT_FALSE(pc::detail::screen().graphics);
+    }
+}
+
+TEST_F(GraphicsModes, NoAdapterIsAnErrorWithItsText) {
+    for (int adapter : {0, 11, -3}) {
+        pc::detail::screen().adapter = adapter;
+        int driver = DETECT, mode = 0;
+        initgraph(&driver, &mode, "");
+        int r = graphresult();
+        EXPECT_EQ(r, grNotDetected);
+        EXPECT_EQ(graphresult(), grOk);  // read once, then cleared
+        EXPECT_FALSE(pc::detail::screen().graphics);
+        EXPECT_STRNE(grapherrormsg(r), grapherrormsg(grOk));
+    }
+    EXPECT_STREQ(grapherrormsg(grOk), "No error");
+    for (int code = grIOerror; code <= grOk; ++code) EXPECT_GT(std::strlen(grapherrormsg(code)), 0u);
+}
+
+TEST_F(GraphicsModes, RegisteringDriversAndTheFontSucceeds) {
+    for (int d : {CGA, HERCMONO, EGA, IBM8514}) EXPECT_GE(registerdriver(d), 0) << d;
+    EXPECT_GE(registerfont(TRIPLEX_FONT), 0);
+    EXPECT_EQ(graphresult(), grOk);
+}
+
+TEST_F(GraphicsModes, SetgraphmodeClearsAndResetsTheSettings) {
+    start(VGA);
+    setcolor(60);
+    setfillstyle(HATCH_FILL, 58);
+    setlinestyle(DASHED_LINE, 0, THICK_WIDTH);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 7);
+    settextjustify(CENTER_TEXT, CENTER_TEXT);
+    moveto(100, 100);
+    bar(0, 0, 50, 50);
+    restorecrtmode();
+    EXPECT_FALSE(pc::detail::screen().graphics);
+    uint64_t version = pc::detail::screen().version;
+    setgraphmode(getgraphmode());
+    EXPECT_TRUE(pc::detail::screen().graphics);
+    EXPECT_GT(pc::detail::screen().version, version);
+    EXPECT_TRUE(lit_box().empty());
+    EXPECT_EQ(getcolor(), 15);
+    FillSettings fill{};
+    getfillsettings(&fill);
+    EXPECT_EQ(fill.pattern, SOLID_FILL);
+    EXPECT_EQ(fill.color, 15);
+    LineSettings line_settings{};
+    getlinesettings(&line_settings);
+    EXPECT_EQ(line_settings.linestyle, SOLID_LINE);
+    EXPECT_EQ(line_settings.thickness, NORM_WIDTH);
+    TextSettings text{};
+    gettextsettings(&text);
+    EXPECT_EQ(text.font, DEFAULT_FONT);
+    EXPECT_EQ(text.charsize, 1);
+    EXPECT_EQ(text.horiz, LEFT_TEXT);
+    EXPECT_EQ(text.vert, TOP_TEXT);
+    EXPECT_EQ(getx(), 0);
+    setgraphmode(99);
+    EXPECT_EQ(graphresult(), grInvalidMode);
+}
+
+TEST_F(GraphicsModes, EventsForTheTrace) {
+    std::vector<std::string> events;
+    pc::detail::set_backend(std::make_unique<RecordingBackend>(&events));
+    start(EGA);
+    setcolor(63);
+    outtextxy(10, 20, "Hi \"you\"");
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 0);
+    setcolor(0);
+    outtextxy(-5, 300, "a\\b");
+    cleardevice();
+    clearviewport();
+    restorecrtmode();
+    outtextxy(1, 2, "not in graphics");
+    restorecrtmode();  // already showing text: nothing changes
+    setgraphmode(getgraphmode());
+    setcolor(58);
+    outtextxy(3, 4, "\x82t\xE9");
+    closegraph();
+    const std::vector<std::string> expected = {
+        "mode graphics",
+        "text 10 20 63 \"Hi \\\"you\\\"\"",
+        "text -5 300 0 \"a\\\\b\"",
+        "clear",
+        "clear",
+        "mode text",
+        "mode graphics",
+        "text 3 4 58 \"\\x82t\\xE9\"",
+        "mode text",
+    };
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(GraphicsModes, EveryDrawingChangesTheVersion) {
+    start(VGA);
+    std::vector<void (*)()> draws = {
+        [] { line(1, 1, 5, 5); },        [] { lineto(9, 9); },
+        [] { rectangle(1, 1, 5, 5); },   [] { bar(1, 1, 5, 5); },
+        [] { bar3d(1, 1, 5, 5, 0, 1); }, [] { circle(50, 50, 5); },
+        [] { arc(50, 50, 0, 90, 5); },   [] { pieslice(50, 50, 0, 90, 5); },
+        [] { putpixel(3, 3, 4); },       [] { outtextxy(5, 5, "x"); },
+        [] { cleardevice(); },           [] { clearviewport(); },
+        [] {
+            unsigned char image[4 + 4] = {2, 0, 2, 0, 1, 2, 3, 4};
+            putimage(0, 0, image, COPY_PUT);
+        },
+    };
+    for (size_t i = 0; i < draws.size(); ++i) {
+        uint64_t before = pc::detail::screen().version;
+        draws[i]();
+        EXPECT_GT(pc::detail::screen().version, before) << "drawing " << i;
+    }
+}
+
+} // namespace
