@@ -336,17 +336,23 @@ Sweep sweep_of(int stangle, int endangle) {
     return {static_cast<double>(start), static_cast<double>(extent)};
 }
 
-// The points of an arc, from its start to its end, close enough together
-// that the segments between them follow the curve.
+// The pixels of an arc, from its start to its end: the rounded points of the
+// ellipse about a pixel apart, without the corner pixels that would make a
+// diagonal step look thick.
 std::vector<Point> arc_points(int cx, int cy, int r, double ry, Sweep sw) {
     double longest = std::max(static_cast<double>(r), ry);
-    int n = static_cast<int>(std::ceil(sw.extent * PI / 180.0 * longest / 2.0));
+    int n = static_cast<int>(std::ceil(sw.extent * PI / 180.0 * longest));
     n = std::max(n, sw.extent >= 360 ? 8 : 1);
     std::vector<Point> pts;
     pts.reserve(static_cast<size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) {
         Point p = ellipse_point(cx, cy, r, ry, sw.start + sw.extent * i / n);
-        if (pts.empty() || !(pts.back() == p)) pts.push_back(p);
+        if (!pts.empty() && pts.back() == p) continue;
+        if (pts.size() >= 2) {
+            const Point& before = pts[pts.size() - 2];
+            if (std::abs(p.x - before.x) <= 1 && std::abs(p.y - before.y) <= 1) pts.pop_back();
+        }
+        pts.push_back(p);
     }
     return pts;
 }
