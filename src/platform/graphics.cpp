@@ -250,7 +250,10 @@ struct Filler {
         uint8_t bits = rows[y & 7];
         uint8_t look[8];
         for (int i = 0; i < 8; ++i) look[i] = (bits & (0x80 >> i)) ? fg : 0;
-        for (int x = x1; x <= x2; ++x) row[x] = look[x & 7];
+        int x = x1;
+        for (; x <= x2 && (x & 7); ++x) row[x] = look[x & 7];
+        for (; x + 7 <= x2; x += 8) std::memcpy(row + x, look, 8);
+        for (; x <= x2; ++x) row[x] = look[x & 7];
     }
 
     void clipped_span(Canvas& c, int y, int x1, int x2) const {
