@@ -1,0 +1,284 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/backend.h"
+#include "records/records_file.h"
+#include "records/student_table.h"
+#include "shell/session_state.h"
+#include "support/records_fixture.h"
+
+namespace {
+
+using records_fixture::fresh_table;
+using records_fixture::read_bytes;
+using records_fixture::ScratchDir;
+using records_fixture::write_bytes;
+
+std::vector<uint8_t> table_bytes(const StudentTable& table) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&table);
+    return {p, p + sizeof table};
+}
+
+bool same_table(const StudentTable& a, const StudentTable& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// --- Encoding ----------------------------------------------------------------
+
+// Where the words of a fresh record land in the file, least significant byte
+// first, and the bytes of its texts.
+TEST(RecordsFileEncoding, FreshRecordsHaveTheFileLayout) {
+    const std::vector<uint8_t> file = encode_table(fresh_table());
+    ASSERT_EQ(file.size(), static_cast<size_t>(TABLE_SIZE));
+    struct Expect { int offset; std::vector<uint8_t> bytes; };
+    const Expect cases[] = {
+        {0, {0}},                                   // first name empty
+        {18, {0}},                                  // last name empty
+        {36, {'S', 'u', 's', 'a', 'n', 0}},         // word-problem name 0
+        {36 + 11 * 12, {'P', 'e', 't', 'e', 'r', 0}},
+        {180, {'Y', 'e', 's', '!', ' ', 'Y', 'e', 's', '!', 0}},
+        {180 + 11 * 20, {'C', 'o', 'o', 'l', ' ', '!', 0}},
+        {420, {1, 0, 0, 0, 0, 0}},                  // slot 0: level 1, right 0, tried 0
+        {420 + 13 * 6, {1, 0, 0, 0, 0, 0}},         // slot 13
+        {504, {1, 0, 100, 0}},                      // spare_a, spare_b
+        {2 * RECORD_SIZE + 504, {1, 0, 100, 0}},    // record 2
+    };
+    for (const Expect& c : cases) {
+        SCOPED_TRACE(c.offset);
+        const std::vector<uint8_t> got(file.begin() + c.offset, file.begin() + c.offset + static_cast<long>(c.bytes.size()));
+        EXPECT_EQ(got, c.bytes);
+    }
+}
+
+// Words holding the bytes the file treats specially: each 0x0A becomes
+// 0x0D 0x0A in the file, and every table reads back byte for byte.
+TEST(RecordsFileEncoding, SpecialBytesRoundTrip) {
+    struct Word { int record, index; int16_t value; };
+    struct Case { const char* name; std::vector<Word> words; int line_feeds; };
+    const Case cases[] = {
+        {"right 10 in two slots", {{0, 1 * 3 + 1, 10}, {2, 8 * 3 + 1, 10}}, 2},
+        {"right 13", {{1, 4 * 3 + 1, 13}}, 0},
+        {"right 26", {{1, 4 * 3 + 1, 26}}, 0},
+        {"level 10 in the last word of the table", {{2, 13 * 3 + 2, 10}}, 1},
+        {"0x0D then 0x0A inside a word", {{0, 0, 0x0A0D}}, 1},
+        {"0x0A then 0x0D, then a 0x0A", {{1, 2 * 3 + 2, 0x0D0A}, {1, 3 * 3, 0x0D0A}}, 2},
+        {"0x0D 0x0D 0x0A", {{0, 5 * 3 + 1, 0x0D0D}, {0, 5 * 3 + 2, 0x0A}}, 1},
+        {"0x1A and 0x0D 0x1A", {{2, 0, 0x1A}, {2, 1, 0x1A0D}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StudentTable table = fresh_table();
+        for (const Word& w : c.words) progress_word(table.records[w.record], w.index) = w.value;
+        const std::vector<uint8_t> file = encode_table(table);
+        EXPECT_EQ(file.size(), static_cast<size_t>(TABLE_SIZE + c.line_feeds));
+        for (size_t i = 0; i < file.size(); ++i) {
+            if (file[i] == 0x0A) {
+                EXPECT_TRUE(i > 0 && file[i - 1] == 0x0D) << "bare 0x0A at " << i;
+            }
+        }
+
+        StudentTable back;
+        std::memset(&back, 0xEE, sizeof back);
+        decode_table(file, back);
+        EXPECT_TRUE(same_table(back, table));
+        EXPECT_EQ(encode_table(back), file);
+    }
+}
+
+// The words are written least significant byte first, whatever the value.
+TEST(RecordsFileEncoding, WordsAreLittleEndian) {
+    StudentTable table = fresh_table();
+    progress_word(table.records[1], 2 * 3 + 1) = 0x1234;   // right of slot 2
+    progress_word(table.records[1], 2 * 3 + 2) = -2;       // tried of slot 2
+    const std::vector<uint8_t> file = encode_table(table);
+    const int at = RECORD_SIZE + 420 + 2 * 6 + 2;
+    EXPECT_EQ(file[at], 0x34);
+    EXPECT_EQ(file[at + 1], 0x12);
+    EXPECT_EQ(file[at + 2], 0xFE);
+    EXPECT_EQ(file[at + 3], 0xFF);
+}
+
+// --- Reading short, empty and odd files ---------------------------------------
+
+TEST(RecordsFileDecoding, ShortEmptyAndLongFiles) {
+    const StudentTable fresh = fresh_table();
+    const std::vector<uint8_t> full = encode_table(fresh);
+    const std::vector<uint8_t> zero(TABLE_SIZE, 0);
+
+    struct Case { const char* name; std::vector<uint8_t> file; std::vector<uint8_t> table; };
+    std::vector<Case> cases;
+    cases.push_back({"empty file", {}, zero});
+    {
+        std::vector<uint8_t> expect = zero;
+        std::copy(full.begin(), full.begin() + RECORD_SIZE, expect.begin());
+        cases.push_back({"only record 0", {full.begin(), full.begin() + RECORD_SIZE}, expect});
+    }
+    {
+        std::vector<uint8_t> expect = zero;
+        std::copy(full.begin(), full.begin() + 100, expect.begin());
+        cases.push_back({"cut inside record 0", {full.begin(), full.begin() + 100}, expect});
+    }
+    {
+        std::vector<uint8_t> file = full;
+        file.insert(file.end(), {0x0D, 0x0A, 'x', 'y'});
+        cases.push_back({"bytes after the table are ignored", file, table_bytes(fresh)});
+    }
+    {
+        std::vector<uint8_t> expect = zero;
+        expect[0] = 'A';
+        expect[1] = 0x0D;
+        cases.push_back({"a last 0x0D is data", {'A', 0x0D}, expect});
+    }
+    {
+        std::vector<uint8_t> expect = zero;
+        expect[0] = 0x0D;
+        expect[1] = 0x1A;
+        expect[2] = 0x0A;
+        expect[3] = 'B';
+        cases.push_back({"0x1A does not end the file", {0x0D, 0x1A, 0x0D, 0x0A, 'B'}, expect});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StudentTable table;
+        std::memset(&table, 0xEE, sizeof table);   // what an earlier load left
+        decode_table(c.file, table);
+        EXPECT_EQ(table_bytes(table), c.table);
+    }
+
+    // An empty file: three empty records, every level 0.
+    StudentTable table = fresh_table();
+    decode_table({}, table);
+    for (StudentRecord& record : table.records) {
+        EXPECT_TRUE(record_is_empty(record));
+        for (int i = 0; i < SLOT_COUNT * 3; ++i) EXPECT_EQ(progress_word(record, i), 0);
+    }
+}
+
+// --- Fresh records and text fields --------------------------------------------
+
+TEST(FreshRecord, SetsProgressAndDefaultsKeepingBytesBehindTheNul) {
+    StudentRecord record;
+    std::memset(&record, 0xEE, sizeof record);
+    make_fresh_record(record);
+
+    EXPECT_TRUE(record_is_empty(record));
+    EXPECT_EQ(record.last_name[0], '\0');
+    EXPECT_EQ(static_cast<uint8_t>(record.first_name[1]), 0xEE);
+    for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+        EXPECT_EQ(record.progress[slot].level, 1);
+        EXPECT_EQ(record.progress[slot].right, 0);
+        EXPECT_EQ(record.progress[slot].tried, 0);
+    }
+    EXPECT_EQ(record.spare_a, 1);
+    EXPECT_EQ(record.spare_b, 100);
+    for (int i = 0; i < WORD_NAME_COUNT; ++i) {
+        const size_t length = std::strlen(default_word_names[i]);
+        EXPECT_STREQ(record.word_problem_names[i], default_word_names[i]);
+        if (length + 1 < WORD_NAME_SIZE) {
+            EXPECT_EQ(static_cast<uint8_t>(record.word_problem_names[i][length + 1]), 0xEE) << i;
+        }
+    }
+    for (int i = 0; i < ENCOURAGING_COUNT; ++i) {
+        const size_t length = std::strlen(default_encouraging_words[i]);
+        EXPECT_STREQ(record.encouraging_words[i], default_encouraging_words[i]);
+        if (length + 1 < ENCOURAGING_SIZE) {
+            EXPECT_EQ(static_cast<uint8_t>(record.encouraging_words[i][length + 1]), 0xEE) << i;
+        }
+    }
+}
+
+// A name field that the file gave without a NUL is read only to its end, and
+// its bytes go back to the file unchanged.
+TEST(TextFields, FieldsWithoutNulStayInsideTheirSlot) {
+    StudentTable table = fresh_table();
+    StudentRecord& record = table.records[1];
+    std::memset(record.first_name, 'F', NAME_SIZE);
+    std::memset(record.last_name, 'L', NAME_SIZE);
+    std::memset(record.word_problem_names[11], 'W', WORD_NAME_SIZE);
+    std::memcpy(record.word_problem_names[3], "Ann\0zzzzzzz", WORD_NAME_SIZE);
+
+    struct Case { const char* field; int size; int length; };
+    const Case cases[] = {
+        {record.first_name, NAME_SIZE, NAME_SIZE},
+        {record.last_name, NAME_SIZE, NAME_SIZE},
+        {record.word_problem_names[11], WORD_NAME_SIZE, WORD_NAME_SIZE},
+        {record.word_problem_names[3], WORD_NAME_SIZE, 3},
+        {record.word_problem_names[4], WORD_NAME_SIZE, 5},
+    };
+    for (const Case& c : cases) EXPECT_EQ(field_length(c.field, c.size), c.length);
+
+    char first[NAME_SIZE];
+    std::memset(first, 'x', sizeof first);
+    copy_field_text(first, record.first_name);
+    EXPECT_EQ(std::string(first), std::string(NAME_SIZE - 1, 'F'));
+    char word[WORD_NAME_SIZE + 1];
+    copy_field_text(word, record.word_problem_names[11]);
+    EXPECT_EQ(std::string(word), std::string(WORD_NAME_SIZE, 'W'));
+
+    StudentTable back{};
+    decode_table(encode_table(table), back);
+    EXPECT_TRUE(same_table(back, table));
+}
+
+// --- The file on disk ----------------------------------------------------------
+
+TEST(RecordsFileOnDisk, SaveWritesTheEncodingAndLoadReadsItBack) {
+    ScratchDir dir;
+    const StudentTable before = students;
+    students = fresh_table();
+    std::memcpy(students.records[0].first_name, "Ada", 4);
+    students.records[0].progress[SLOT_ADD] = ProgressSlot{2, 10, 12};
+
+    ASSERT_TRUE(save_records());
+    EXPECT_EQ(read_bytes(dir.file("TLYBRECS.DAT")), encode_table(students));
+
+    // A second save replaces the file whole.
+    students.records[0].progress[SLOT_ADD].right = 11;
+    ASSERT_TRUE(save_records());
+    const StudentTable saved = students;
+    std::memset(&students, 0xEE, sizeof students);
+    load_records();
+    EXPECT_TRUE(same_table(students, saved));
+    students = before;
+}
+
+// Whoever runs the tests (root included), the child that saves runs without
+// the right to write where the directory or the file says so.
+void drop_write_rights() {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(9);
+}
+
+TEST(RecordsFileOnDisk, UnwritablePlaceLeavesTheOldFileIntact) {
+    struct Case { const char* name; bool read_only_dir; bool read_only_file; };
+    const Case cases[] = {
+        {"read-only directory", true, false},
+        {"read-only records file", false, true},
+        {"read-only directory and file", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::vector<uint8_t> old_file = {'o', 'l', 'd', 0x0D, 0x0A, 1, 2, 3};
+        write_bytes(dir.file("TLYBRECS.DAT"), old_file);
+        chmod(dir.file("TLYBRECS.DAT").c_str(), c.read_only_file ? 0444 : 0666);
+        chmod(dir.path().c_str(), c.read_only_dir ? 0555 : 0777);
+
+        EXPECT_EXIT(
+            {
+                drop_write_rights();
+                students = fresh_table();
+                _exit(save_records() ? 0 : 1);
+            },
+            testing::ExitedWithCode(1), "");
+        EXPECT_EQ(read_bytes(dir.file("TLYBRECS.DAT")), old_file);
+    }
+}
+
+}  // namespace
