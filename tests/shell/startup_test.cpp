@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,8 @@ TEST(RecordsAtStart, MissingRecordsFileEndsTheProgram) {
             {
                 pc::Settings settings = headless_on(c.adapter);
                 settings.trace_path = trace_path;
+                settings.screenshots_dir = std::string(TALLYBROOK_OUTPUT_DIR) + "/missing-records-" + c.name;
+                std::filesystem::create_directories(settings.screenshots_dir);
                 std::string error;
                 if (!pc::start(settings, &error)) _exit(7);
                 _exit(run_program() == 0 ? 5 : 6);
