@@ -1,0 +1,77 @@
+// Feedback animations: the stepping cheer marquee and the floating text.
+#include "kit/animation.h"
+
+#include <cstring>
+
+#include "kit/screen.h"
+#include "kit/sound.h"
+#include "platform/graphics.h"
+#include "platform/speaker_clock.h"
+#include "shell/session_state.h"
+
+const char cheer_words[5][7] = {"Go!", "Yes!", "Okay!", "Yay!", "Good!"};
+
+namespace {
+
+constexpr int MARQUEE_SIZE = 25;  // at most 24 characters
+
+// Appends as much of `piece` as fits; the marquee text never grows past
+// its buffer, whatever word and count the caller passes.
+void append(char (&text)[MARQUEE_SIZE], const char* piece) {
+    std::strncat(text, piece, MARQUEE_SIZE - 1 - std::strlen(text));
+}
+
+} // namespace
+
+// A cheer word ("pick" chooses one of cheer_words) or the caller's word,
+// repeated count times, jumps seven times to the right with rising beeps.
+void cheer_marquee(int x, int y, int size, const char* word, int count) {
+    pc::srand(static_cast<unsigned>(pc::time_of_day()));
+    int k = pc::rand() % 5;
+    bool pick = std::strcmp(word, "pick") == 0;
+
+    char text[MARQUEE_SIZE] = {};
+    for (int n = 0; n < count; ++n) {
+        append(text, pick ? cheer_words[k] : word);
+        append(text, " ");
+    }
+
+    int step = (session.max_x - x) / 7;
+    set_text_scale(size);
+    gfx::settextjustify(gfx::LEFT_TEXT, gfx::CENTER_TEXT);
+    int marquee_colour = session.fg_color;
+    if (session.color_mode == 1) {
+        marquee_colour = pc::rand() % 6 + 57;
+        gfx::setcolor(marquee_colour);
+    }
+    double pause = count == 1 && pick ? 7 : 4;
+    for (int i = 0; i <= 6; ++i) {
+        int xi = x + i * step;
+        gfx::outtextxy(xi, y, text);
+        wait_ms(session.speed_factor * pause);
+        beep(880 + 80 * i, 40);
+        gfx::setcolor(0);
+        gfx::outtextxy(xi, y, text);
+        gfx::setcolor(marquee_colour);
+    }
+    gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
+    gfx::setcolor(session.fg_color);
+}
+
+// The text is erased where it stands and drifts up and to the right in
+// fourteen steps, with rising beeps, ending erased.
+void float_away_text(int x, int y, const char* text) {
+    gfx::setcolor(0);
+    gfx::outtextxy(x, y, text);
+    gfx::setcolor(session.fg_color);
+    for (int i = 0; i <= 13; ++i) {
+        x = x + session.unit_x / 5;
+        y = y - session.unit_y / 7;
+        gfx::outtextxy(x, y, text);
+        wait_ms(session.speed_factor * 1);
+        gfx::setcolor(0);
+        gfx::outtextxy(x, y, text);
+        gfx::setcolor(session.fg_color);
+        beep(500 + 20 * i, 30);
+    }
+}

@@ -1,0 +1,62 @@
+// Set scoring: a set's result goes into the activity's ProgressSlot, and a
+// set with 74 per cent or more right raises the level with praise and a tune.
+#include "records/set_scoring.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "kit/screen.h"
+#include "kit/sound.h"
+#include "platform/graphics.h"
+#include "platform/speaker_clock.h"
+#include "records/student_table.h"
+#include "shell/session_state.h"
+
+// slot_word is the index of the slot's level among the record's progress
+// words (slot * 3); right and tried follow it.
+void record_set(int slot_word) {
+    StudentRecord& record = current_record();
+    int16_t& level = progress_word(record, slot_word);
+    int16_t& right = progress_word(record, slot_word + 1);
+    int16_t& tried = progress_word(record, slot_word + 2);
+
+    int16_t product = static_cast<int16_t>(session.set_right * 100);
+    int16_t percent = session.problems_per_set != 0
+                          ? static_cast<int16_t>(product / session.problems_per_set)
+                          : int16_t{0};
+    right = static_cast<int16_t>(right + session.set_right);
+    tried = static_cast<int16_t>(tried + session.problems_per_set);
+    if (percent >= 74) {
+        level = static_cast<int16_t>(level + 1);
+        show_set_praise();
+        wait_ms(session.speed_factor * 40);
+    }
+}
+
+// "Very good, " and the first name in a panel 40 pixels wider than the text
+// at the bottom of the screen, then the long praise tune once in four.
+void show_set_praise() {
+    static const char greeting[] = "Very good, ";
+    char text[sizeof greeting - 1 + NAME_SIZE] = {};
+    std::memcpy(text, greeting, sizeof greeting - 1);
+    // At most 17 characters of the name, even if it lacks its terminator.
+    for (int i = 0; i < NAME_SIZE - 1 && session.first_name[i] != 0; ++i)
+        text[sizeof greeting - 1 + i] = session.first_name[i];
+
+    pc::srand(static_cast<unsigned>(pc::time_of_day()));
+    session.unit_x = static_cast<int16_t>(session.max_x / 10);
+    session.unit_y = static_cast<int16_t>(session.max_y / 12);
+    int r = pc::rand() % 4;
+
+    set_text_scale(4);
+    gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
+    int half = (gfx::textwidth(text) + 40) / 2;
+    int unit_y = session.unit_y;
+    draw_framed_panel(session.max_x / 2 - half, unit_y * 9 + unit_y / 2, session.max_x / 2 + half,
+                      session.max_y - unit_y / 4, gfx::HATCH_FILL, 58);
+    gfx::outtextxy(session.max_x / 2, unit_y * 10 + unit_y / 2, text);
+    if (r == 0)
+        play_tune(praise_tune_long);
+    else
+        play_tune(praise_tune_short);
+}
