@@ -5,6 +5,7 @@
 
 #include "headless_screen.h"
 #include "kit/animation.h"
+#include "kit/screen.h"
 #include "platform/speaker_clock.h"
 
 using namespace kit_test;

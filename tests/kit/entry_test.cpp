@@ -121,10 +121,11 @@ TEST_F(Entry, ScreenAndStateAfterTheEntry) {
         run(c.kind, 320, 240, c.limit, buffer);
         EXPECT_STREQ(buffer, "73");
         int lit = lit_in(200, 180, 440, 300);
-        if (c.text_stays)
+        if (c.text_stays) {
             EXPECT_GT(lit, 0);
-        else
+        } else {
             EXPECT_EQ(lit, 0);
+        }
         gfx::TextSettings ts{};
         gfx::gettextsettings(&ts);
         EXPECT_EQ(ts.horiz, c.horiz);

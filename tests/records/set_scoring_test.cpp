@@ -67,7 +67,9 @@ TEST_F(SetScoring, RecordSet) {
         EXPECT_EQ(after.right, c.before.right + c.set_right);
         EXPECT_EQ(after.tried, c.before.tried + 4);
         for (int other = 0; other < SLOT_COUNT; ++other)
-            if (other != c.slot) EXPECT_EQ(students.records[1].progress[other].tried, 0) << other;
+            if (other != c.slot) {
+                EXPECT_EQ(students.records[1].progress[other].tried, 0) << other;
+            }
         EXPECT_EQ(students.records[0].progress[c.slot].tried, 0);
 
         std::vector<TextDraw> draws = text_draws();
@@ -108,7 +110,9 @@ TEST_F(SetScoring, RecordSet) {
         EXPECT_NE(gfx::getpixel(right, mid_y), 0u);
         EXPECT_EQ(gfx::getpixel(right + 1, mid_y), 0u);
         EXPECT_LE(width, (right - 10) - (left + 8));
-        if (session.color_mode == 1) EXPECT_EQ(gfx::getpixel(left + 4, mid_y), shown_colour(58));
+        if (session.color_mode == 1) {
+            EXPECT_EQ(gfx::getpixel(left + 4, mid_y), shown_colour(58));
+        }
         pc::stop();
     }
 }

@@ -68,7 +68,9 @@ TEST_F(Pie, SlicesShadingAndSound) {
             for (int i = 0; i < c.parts; ++i) {
                 EXPECT_EQ(beeps[i].frequency, 880 + 40 * i);
                 EXPECT_EQ(beeps[i].length, 80u);
-                if (i > 0) EXPECT_NEAR(static_cast<double>(beeps[i].start - beeps[i - 1].start), 580, 56);
+                if (i > 0) {
+                    EXPECT_NEAR(static_cast<double>(beeps[i].start - beeps[i - 1].start), 580, 56);
+                }
             }
             EXPECT_NEAR(static_cast<double>(t1 - (beeps.back().start + 80)), 500, 56);
         } else {
@@ -82,10 +84,11 @@ TEST_F(Pie, SlicesShadingAndSound) {
             SCOPED_TRACE(testing::Message() << "slice " << c.edges[s] << "-" << c.edges[s + 1]);
             Spot inside = at(cx, cy, r * 0.55, (c.edges[s] + c.edges[s + 1]) / 2.0, yscale);
             int lit = lit_in(inside.x - 3, inside.y - 3, inside.x + 3, inside.y + 3, static_cast<int>(fill));
-            if (static_cast<int>(s) < c.filled)
+            if (static_cast<int>(s) < c.filled) {
                 EXPECT_GT(lit, 0);
-            else
+            } else {
                 EXPECT_EQ(lit_in(inside.x - 3, inside.y - 3, inside.x + 3, inside.y + 3), 0);
+            }
             Spot edge = at(cx, cy, r * 0.7, c.edges[s], yscale);
             EXPECT_GT(lit_in(edge.x - 1, edge.y - 1, edge.x + 1, edge.y + 1, static_cast<int>(outline)), 0);
         }
