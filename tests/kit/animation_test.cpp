@@ -12,12 +12,12 @@ using namespace kit_test;
 
 namespace {
 
-class Animation : public HeadlessTest {};
+class KitAnimation : public HeadlessTest {};
 
 // Seven jumps to the right by (max_x - x) / 7, each drawn, paused, beeped
 // and erased. The word comes from the generator seeded with the time of
 // day; in colour one marquee colour is drawn after it.
-TEST_F(Animation, CheerMarqueeSteps) {
+TEST_F(KitAnimation, CheerMarqueeSteps) {
     struct Case {
         int adapter;
         const char* word;
@@ -62,7 +62,7 @@ TEST_F(Animation, CheerMarqueeSteps) {
             EXPECT_EQ(off.x, on.x);
             EXPECT_EQ(beeps[i].frequency, 880 + 80 * i);
             EXPECT_EQ(beeps[i].length, 40u);
-            EXPECT_NEAR(static_cast<double>(beeps[i].start - on.t), static_cast<double>(c.pause), 56);
+            EXPECT_TRUE(lasts_pause(beeps[i].start - on.t, static_cast<double>(c.pause)));
             EXPECT_GE(off.t, beeps[i].start + 40);
         }
         gfx::TextSettings ts{};
@@ -76,13 +76,13 @@ TEST_F(Animation, CheerMarqueeSteps) {
 }
 
 // The words the marquee picks from, in their order.
-TEST(AnimationWords, CheerWords) {
+TEST(KitAnimationWords, CheerWords) {
     const char* expected[5] = {"Go!", "Yes!", "Okay!", "Yay!", "Good!"};
     for (int i = 0; i < 5; ++i) EXPECT_STREQ(cheer_words[i], expected[i]);
 }
 
 // A text longer than the marquee's buffer is cut, never overrun.
-TEST_F(Animation, CheerMarqueeTextIsCutToItsBuffer) {
+TEST_F(KitAnimation, CheerMarqueeTextIsCutToItsBuffer) {
     start_screen(gfx::VGA);
     cheer_marquee(10, 300, 3, "Wonderful", 3);
     std::vector<TextDraw> draws = text_draws();
@@ -93,7 +93,7 @@ TEST_F(Animation, CheerMarqueeTextIsCutToItsBuffer) {
 // The text is erased where it stood, then drifts in fourteen steps of
 // unit_x / 5 right and unit_y / 7 up, each drawn in fg_color, erased and
 // followed by a beep rising from 500 Hz by 20 Hz.
-TEST_F(Animation, FloatAwayText) {
+TEST_F(KitAnimation, FloatAwayText) {
     struct Case {
         int unit_x, unit_y;
     };

@@ -15,7 +15,7 @@ using namespace kit_test;
 
 namespace {
 
-class Entry : public HeadlessTest {};
+class KitEntry : public HeadlessTest {};
 
 enum Kind { CENTERED, RIGHT, NUMBER };
 
@@ -36,7 +36,7 @@ int double_beeps() {
     return n;
 }
 
-TEST(TypedNumber, LeadingDigitsAsA16BitNumber) {
+TEST(KitTypedNumber, LeadingDigitsAsA16BitNumber) {
     struct Case {
         const char* text;
         int value;
@@ -51,7 +51,7 @@ TEST(TypedNumber, LeadingDigitsAsA16BitNumber) {
 // What an entry stores for a key script, the way it ended and the refusals
 // it beeped. The buffer starts with `initial` and is compared byte by byte
 // up to limit + 2.
-TEST_F(Entry, StoresKeysUpToTheLimit) {
+TEST_F(KitEntry, StoresKeysUpToTheLimit) {
     struct Case {
         const char* name;
         Kind kind;
@@ -60,7 +60,7 @@ TEST_F(Entry, StoresKeysUpToTheLimit) {
         const char* keys;
         std::string stored;       // limit + 2 bytes expected
         int refusals;             // double beeps
-        bool key_left;            // the script's last key "x" is still waiting
+        bool key_left;            // the script's last key "x" is left unread
     };
     using namespace std::string_literals;
     const Case cases[] = {
@@ -81,14 +81,15 @@ TEST_F(Entry, StoresKeysUpToTheLimit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        start_screen(gfx::VGA, c.keys);
+        // A last key "#" tells what the entry left unread.
+        start_screen(gfx::VGA, std::string(c.keys) + " \"#\"");
         std::vector<char> buffer(static_cast<size_t>(c.limit) + 2, 0);
         std::memcpy(buffer.data(), c.initial, std::strlen(c.initial) + 1);
         set_text_scale(5);
         run(c.kind, 320, 240, c.limit, buffer.data());
         EXPECT_EQ(std::string(buffer.data(), buffer.size()), c.stored);
         EXPECT_EQ(double_beeps(), c.refusals);
-        EXPECT_EQ(pc::kbhit(), c.key_left);
+        EXPECT_EQ(pc::getch(), c.key_left ? 'x' : '#');
         pc::stop();
     }
 }
@@ -96,7 +97,7 @@ TEST_F(Entry, StoresKeysUpToTheLimit) {
 // After Enter the text is no longer on the screen; when the limit ends the
 // entry it stays drawn. The state left: centre/centre (right/centre after a
 // right entry ended by Enter), fg_color, the entry's text size.
-TEST_F(Entry, ScreenAndStateAfterTheEntry) {
+TEST_F(KitEntry, ScreenAndStateAfterTheEntry) {
     struct Case {
         Kind kind;
         const char* keys;
@@ -140,7 +141,7 @@ TEST_F(Entry, ScreenAndStateAfterTheEntry) {
 // No key sequence may make an entry write outside a buffer of limit + 2
 // bytes. The buffers are allocated to exactly that size so that the
 // address checker of the sanitizer build catches any stray byte.
-TEST_F(Entry, LongKeySequencesStayInsideTheBuffer) {
+TEST_F(KitEntry, LongKeySequencesStayInsideTheBuffer) {
     std::mt19937 draw(20240613);
     for (Kind kind : {CENTERED, RIGHT, NUMBER}) {
         for (int limit = 0; limit <= 9; ++limit) {
@@ -175,7 +176,7 @@ TEST_F(Entry, LongKeySequencesStayInsideTheBuffer) {
 
 // "56" is refused with the double beep and the message, and the child types
 // again into the same buffer; one character or an empty text is accepted.
-TEST_F(Entry, OneDigitOnly) {
+TEST_F(KitEntry, OneDigitOnly) {
     struct Case {
         const char* initial;
         const char* keys;
@@ -212,7 +213,7 @@ TEST_F(Entry, OneDigitOnly) {
 // With a key already waiting nothing is drawn and no time passes; otherwise
 // the question mark blinks on and off until the key comes, and the key is
 // left waiting.
-TEST_F(Entry, BlinkingQuestionMark) {
+TEST_F(KitEntry, BlinkingQuestionMark) {
     struct Case {
         const char* keys;
         unsigned long long key_time;  // when the key arrives
@@ -246,10 +247,13 @@ TEST_F(Entry, BlinkingQuestionMark) {
             EXPECT_EQ(draws[i].text, "?");
             EXPECT_EQ(draws[i].x, 400);
             EXPECT_EQ(draws[i].colour, i % 2 == 0 ? 63 : 0) << i;
-            EXPECT_LT(draws[i].t, t0 + c.key_time) << "blinks only while no key is waiting";
         }
+        // The key is tested before each "on" phase: the last one came
+        // before the key, and the blinking stopped within one more second.
+        EXPECT_LT(draws[draws.size() - 2].t, t0 + c.key_time);
+        EXPECT_LT(t1, t0 + c.key_time + 1000);
         // Half a second on, half a second off, in whole clock ticks.
-        EXPECT_NEAR(static_cast<double>(draws[1].t - draws[0].t), 500, 56);
+        EXPECT_TRUE(lasts_pause(draws[1].t - draws[0].t, 500));
         EXPECT_GE(t1, t0 + c.key_time);
         gfx::TextSettings ts{};
         gfx::gettextsettings(&ts);
@@ -261,7 +265,7 @@ TEST_F(Entry, BlinkingQuestionMark) {
 
 // The box at the bottom, "Press space-bar" in light red on colour screens,
 // two beeps half a second apart, and any key goes on.
-TEST_F(Entry, SpaceBarPrompt) {
+TEST_F(KitEntry, SpaceBarPrompt) {
     for (int adapter : {gfx::VGA, gfx::HERCMONO}) {
         SCOPED_TRACE(testing::Message() << "adapter " << adapter);
         start_screen(adapter, "\"q\" \"z\"");
@@ -277,7 +281,7 @@ TEST_F(Entry, SpaceBarPrompt) {
         EXPECT_EQ(t[0].frequency, 880);
         EXPECT_EQ(t[0].length, 80u);
         EXPECT_EQ(t[1].frequency, 1400);
-        EXPECT_NEAR(static_cast<double>(t[1].start - (t[0].start + 80)), 500, 56);
+        EXPECT_TRUE(lasts_pause(t[1].start - (t[0].start + 80), 500));
         EXPECT_EQ(pc::getch(), 'z') << "one key is taken";
         // The box outline stands below the text and the text fits inside it.
         int x1 = session.max_x / 3, x2 = session.max_x / 3 * 2;

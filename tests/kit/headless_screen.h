@@ -116,6 +116,20 @@ inline std::vector<int> tone_frequencies() {
     return out;
 }
 
+// A pause of wait_ms(ms) lasts a whole number of clock ticks counted from
+// the tick in progress: up to one tick shorter than its tick count.
+inline ::testing::AssertionResult lasts_ticks(unsigned long long actual, int ticks, double ms) {
+    const double tick = 1000 / 18.2;
+    const double low = (ticks - 1) * tick, high = ticks * tick + 1;
+    if (actual + 0.0 >= low && actual + 0.0 <= high) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual << " ms is not a pause of " << ms << " ms (" << ticks
+                                         << " ticks: " << low << " to " << high << ")";
+}
+
+inline ::testing::AssertionResult lasts_pause(unsigned long long actual, double ms) {
+    return lasts_ticks(actual, static_cast<int>(ms / 1000 * 18.2), ms);
+}
+
 // The whole screen, one colour index per pixel.
 inline std::vector<unsigned> snapshot() {
     std::vector<unsigned> pixels;

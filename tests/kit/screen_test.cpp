@@ -13,11 +13,11 @@ using namespace kit_test;
 
 namespace {
 
-class ScreenKit : public HeadlessTest {};
+class KitScreen : public HeadlessTest {};
 
 // Scaled text is the font's design size (fixed size 4) times
 // n * char_mul / 40, across and down, with each adapter's multipliers.
-TEST_F(ScreenKit, TextScaleFollowsTheAdapterMultipliers) {
+TEST_F(KitScreen, TextScaleFollowsTheAdapterMultipliers) {
     struct Case {
         int adapter;
         int n;
@@ -51,7 +51,7 @@ TEST_F(ScreenKit, TextScaleFollowsTheAdapterMultipliers) {
 // Bold text is drawn four times and heavy text seven, at fixed offsets
 // left of and below the point, in the current colour; heavy text leaves
 // the font at fixed size 4.
-TEST_F(ScreenKit, BoldAndHeavyTextOffsets) {
+TEST_F(KitScreen, BoldAndHeavyTextOffsets) {
     struct Case {
         bool heavy;
         int size;
@@ -90,7 +90,7 @@ TEST_F(ScreenKit, BoldAndHeavyTextOffsets) {
     }
 }
 
-TEST_F(ScreenKit, ColourIsSetOnlyOnColourScreens) {
+TEST_F(KitScreen, ColourIsSetOnlyOnColourScreens) {
     struct Case {
         int adapter;
         int color_mode;  // as the options switch may have left it
@@ -111,7 +111,7 @@ TEST_F(ScreenKit, ColourIsSetOnlyOnColourScreens) {
     }
 }
 
-TEST_F(ScreenKit, EraseBoxBlanksAndReturnsToForeground) {
+TEST_F(KitScreen, EraseBoxBlanksAndReturnsToForeground) {
     start_screen(gfx::VGA);
     gfx::setfillstyle(gfx::SOLID_FILL, 14);
     gfx::bar(10, 10, 100, 100);
@@ -126,7 +126,7 @@ TEST_F(ScreenKit, EraseBoxBlanksAndReturnsToForeground) {
 // In colour the frame is solid in the panel's colour whatever the pattern,
 // and fg_color is as it was; in monochrome the pattern shows in fg_color.
 // Either way the inside is black and the frame is 8/6/10/8 pixels wide.
-TEST_F(ScreenKit, FramedPanelColourAndPattern) {
+TEST_F(KitScreen, FramedPanelColourAndPattern) {
     const int x1 = 100, y1 = 100, x2 = 300, y2 = 200;
     struct Case {
         int adapter;
@@ -173,7 +173,7 @@ TEST_F(ScreenKit, FramedPanelColourAndPattern) {
 
 // The tab's two triangles are centred on y = 12 of a 480-line screen,
 // black on the tab; the tab leaves centre/centre and fg_color behind.
-TEST_F(ScreenKit, TitleTabTrianglesAndState) {
+TEST_F(KitScreen, TitleTabTrianglesAndState) {
     struct Case {
         int adapter;
         int tab_colour;
@@ -228,7 +228,7 @@ TEST_F(ScreenKit, TitleTabTrianglesAndState) {
 }
 
 // Every kind as a set of pixels, drawn on a blank screen.
-TEST_F(ScreenKit, DotTriangleKinds) {
+TEST_F(KitScreen, DotTriangleKinds) {
     struct Case {
         int kind;
         int columns, dot, gap, dir, lift;
@@ -257,7 +257,7 @@ TEST_F(ScreenKit, DotTriangleKinds) {
     }
 }
 
-TEST_F(ScreenKit, InvertCellTwiceRestoresAndFailedAllocationChangesNothing) {
+TEST_F(KitScreen, InvertCellTwiceRestoresAndFailedAllocationChangesNothing) {
     for (int adapter : {gfx::VGA, gfx::HERCMONO}) {
         SCOPED_TRACE(testing::Message() << "adapter " << adapter);
         start_screen(adapter);

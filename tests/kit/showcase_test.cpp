@@ -15,7 +15,7 @@ using namespace kit_test;
 
 namespace {
 
-class Showcase : public HeadlessTest {};
+class KitShowcase : public HeadlessTest {};
 
 void draw_test_screen() {
     const int mx = session.max_x, my = session.max_y;
@@ -48,7 +48,7 @@ void draw_test_screen() {
     draw_fraction_label(16, 9, "1", "7");
 }
 
-TEST_F(Showcase, WritesTheTestScreenPerAdapter) {
+TEST_F(KitShowcase, WritesTheTestScreenPerAdapter) {
     struct Case {
         const char* file;
         int adapter;

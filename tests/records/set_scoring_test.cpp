@@ -33,19 +33,22 @@ TEST_F(SetScoring, RecordSet) {
         int adapter;
         int slot;
         int set_right;
+        int problems;
         ProgressSlot before;
         bool rises;
         const char* first_name;
     };
     const Case cases[] = {
-        {"none right", gfx::VGA, 1, 0, {1, 0, 0}, false, "Sam"},
-        {"2 of 4", gfx::VGA, 1, 2, {2, 5, 8}, false, "Sam"},
-        {"3 of 4", gfx::VGA, 3, 3, {2, 5, 8}, true, "Sam"},
-        {"4 of 4", gfx::VGA, 8, 4, {4, 30, 40}, true, "Sam"},
-        {"two-problem set", gfx::VGA, 2, 2, {7, 20, 28}, false, "Sam"},
-        {"3 of 4 in monochrome", gfx::HERCMONO, 5, 3, {1, 0, 0}, true, "Sam"},
-        {"17-letter name", gfx::VGA, 0, 4, {3, 9, 12}, true, "Bartholomewjordan"},
-        {"17-letter name on CGA", gfx::CGA, 0, 3, {3, 9, 12}, true, "Bartholomewjordan"},
+        {"none right", gfx::VGA, 1, 0, 4, {1, 0, 0}, false, "Sam"},
+        {"2 of 4", gfx::VGA, 1, 2, 4, {2, 5, 8}, false, "Sam"},
+        {"3 of 4", gfx::VGA, 3, 3, 4, {2, 5, 8}, true, "Sam"},
+        {"4 of 4", gfx::VGA, 8, 4, 4, {4, 30, 40}, true, "Sam"},
+        {"two-problem set", gfx::VGA, 2, 2, 4, {7, 20, 28}, false, "Sam"},
+        {"3 of 4 in monochrome", gfx::HERCMONO, 5, 3, 4, {1, 0, 0}, true, "Sam"},
+        {"17-letter name", gfx::VGA, 0, 4, 4, {3, 9, 12}, true, "Bartholomewjordan"},
+        {"17-letter name on CGA", gfx::CGA, 0, 3, 4, {3, 9, 12}, true, "Bartholomewjordan"},
+        {"74 per cent rises", gfx::VGA, 4, 20, 27, {2, 0, 0}, true, "Sam"},
+        {"70 per cent does not", gfx::VGA, 4, 19, 27, {2, 0, 0}, false, "Sam"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,6 +58,7 @@ TEST_F(SetScoring, RecordSet) {
         students.records[1].progress[c.slot] = c.before;
         std::strcpy(session.first_name, c.first_name);
         session.set_right = static_cast<int16_t>(c.set_right);
+        session.problems_per_set = static_cast<int16_t>(c.problems);
 
         pc::srand(static_cast<unsigned>(pc::time_of_day()));
         bool long_tune = pc::rand() % 4 == 0;
@@ -65,7 +69,7 @@ TEST_F(SetScoring, RecordSet) {
         const ProgressSlot& after = students.records[1].progress[c.slot];
         EXPECT_EQ(after.level, c.before.level + (c.rises ? 1 : 0));
         EXPECT_EQ(after.right, c.before.right + c.set_right);
-        EXPECT_EQ(after.tried, c.before.tried + 4);
+        EXPECT_EQ(after.tried, c.before.tried + c.problems);
         for (int other = 0; other < SLOT_COUNT; ++other)
             if (other != c.slot) {
                 EXPECT_EQ(students.records[1].progress[other].tried, 0) << other;
@@ -94,7 +98,9 @@ TEST_F(SetScoring, RecordSet) {
         EXPECT_EQ(heard, sounding_notes(long_tune ? praise_tune_long : praise_tune_short));
         ASSERT_FALSE(notes.empty());
         unsigned long long tune_end = notes.back().start + notes.back().length;
-        EXPECT_NEAR(static_cast<double>(t1 - tune_end), 4000, 56);
+        // The pause of four seconds (72 ticks) follows the tune, whose long
+        // form ends with a rest of 180/700 s (4 ticks).
+        EXPECT_TRUE(lasts_ticks(t1 - tune_end, long_tune ? 76 : 72, long_tune ? 4257 : 4000));
 
         // The panel: 40 pixels wider than the text, centred, on the screen,
         // with the text inside its black inner area.

@@ -11,7 +11,7 @@ using namespace kit_test;
 
 namespace {
 
-class Clock : public HeadlessTest {};
+class ClockPicture : public HeadlessTest {};
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -45,7 +45,7 @@ Point farthest_lit(int cx, int cy) {
 // the vertical parts corrected for the pixel shape as the library's circles
 // are. Each hand is drawn alone on a blank screen, in light red on colour
 // screens, and leaves fg_color and the normal solid line behind.
-TEST_F(Clock, HandTips) {
+TEST_F(ClockPicture, HandTips) {
     struct Case {
         int adapter;
         bool hour_hand;
@@ -92,7 +92,7 @@ TEST_F(Clock, HandTips) {
 // At 3:00 the hour hand lies along the x axis and is built from lines that
 // start above and below the centre; the minute hand stands straight up and
 // is built from lines that start left and right of it.
-TEST_F(Clock, HandsWidenTowardsTheHub) {
+TEST_F(ClockPicture, HandsWidenTowardsTheHub) {
     start_screen(gfx::VGA);
     const int cx = 160, cy = 240;
     draw_hour_hand(1, cx, cy, 150, 3, 0);
@@ -108,7 +108,7 @@ TEST_F(Clock, HandsWidenTowardsTheHub) {
 
 // A hand drawn and then drawn again with mode 0 leaves nothing behind, hub
 // included.
-TEST_F(Clock, ErasingAHandLeavesNoTrace) {
+TEST_F(ClockPicture, ErasingAHandLeavesNoTrace) {
     for (int adapter : {gfx::VGA, gfx::EGA, gfx::HERCMONO}) {
         SCOPED_TRACE(testing::Message() << "adapter " << adapter);
         start_screen(adapter);
@@ -127,7 +127,7 @@ TEST_F(Clock, ErasingAHandLeavesNoTrace) {
 
 // Numerals at their usual places on the circle of radius r, plain up to
 // scale 2 and bold above; the ring of 1 stands at the top, inside.
-TEST_F(Clock, FaceNumeralsAndRings) {
+TEST_F(ClockPicture, FaceNumeralsAndRings) {
     struct Case {
         int adapter;
         int scale;
@@ -177,7 +177,7 @@ TEST_F(Clock, FaceNumeralsAndRings) {
 
 // The face is yellow on colour screens; the eyes' irises sit r/3 either
 // side of the centre and (r/40) * 11 above it.
-TEST_F(Clock, Smile) {
+TEST_F(ClockPicture, Smile) {
     for (int adapter : {gfx::VGA, gfx::HERCMONO}) {
         SCOPED_TRACE(testing::Message() << "adapter " << adapter);
         start_screen(adapter);

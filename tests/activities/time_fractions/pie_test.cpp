@@ -12,7 +12,7 @@ using namespace kit_test;
 
 namespace {
 
-class Pie : public HeadlessTest {};
+class PiePicture : public HeadlessTest {};
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -30,7 +30,7 @@ Spot at(int cx, int cy, double length, double degrees, double yscale) {
 // first `shaded` of them filled with the interleave pattern in fg_color.
 // Unshaded pies are cut with a rising beep and a pause per slice; shaded
 // ones silently and at once.
-TEST_F(Pie, SlicesShadingAndSound) {
+TEST_F(PiePicture, SlicesShadingAndSound) {
     struct Case {
         int adapter;
         int parts, shaded;
@@ -53,7 +53,7 @@ TEST_F(Pie, SlicesShadingAndSound) {
         SCOPED_TRACE(testing::Message() << "adapter " << c.adapter << " " << c.shaded << "/" << c.parts);
         start_screen(c.adapter);
         const double yscale = vertical_scale();
-        const int cx = session.max_x / 2, cy = session.max_y / 2, r = 100;
+        const int cx = session.max_x / 2, cy = session.max_y / 2, r = session.max_y / 2 - 20;
         gfx::setlinestyle(gfx::SOLID_LINE, 0, gfx::THICK_WIDTH);
         set_color_if_color(60);
         const int colour = gfx::getcolor();
@@ -69,10 +69,10 @@ TEST_F(Pie, SlicesShadingAndSound) {
                 EXPECT_EQ(beeps[i].frequency, 880 + 40 * i);
                 EXPECT_EQ(beeps[i].length, 80u);
                 if (i > 0) {
-                    EXPECT_NEAR(static_cast<double>(beeps[i].start - beeps[i - 1].start), 580, 56);
+                    EXPECT_TRUE(lasts_pause(beeps[i].start - (beeps[i - 1].start + 80), 500));
                 }
             }
-            EXPECT_NEAR(static_cast<double>(t1 - (beeps.back().start + 80)), 500, 56);
+            EXPECT_TRUE(lasts_pause(t1 - (beeps.back().start + 80), 500));
         } else {
             EXPECT_TRUE(beeps.empty());
             EXPECT_EQ(t1, t0);
@@ -89,8 +89,27 @@ TEST_F(Pie, SlicesShadingAndSound) {
             } else {
                 EXPECT_EQ(lit_in(inside.x - 3, inside.y - 3, inside.x + 3, inside.y + 3), 0);
             }
-            Spot edge = at(cx, cy, r * 0.7, c.edges[s], yscale);
-            EXPECT_GT(lit_in(edge.x - 1, edge.y - 1, edge.x + 1, edge.y + 1, static_cast<int>(outline)), 0);
+        }
+        // The cuts: walking round a circle inside the pie, the outline
+        // colour is met exactly at the slice edges (a whole pie has none).
+        if (outline != fill) {
+            std::vector<double> cuts;
+            double run_start = 0, last = -100;
+            for (int tenth = -50; tenth < 3550; ++tenth) {
+                double a = tenth / 10.0;
+                Spot p = at(cx, cy, r * 0.85, a, yscale);
+                if (gfx::getpixel(p.x, p.y) != outline) continue;
+                if (a - last > 1.0) {
+                    if (last > -100) cuts.push_back((run_start + last) / 2);
+                    run_start = a;
+                }
+                last = a;
+            }
+            if (last > -100) cuts.push_back((run_start + last) / 2);
+            std::vector<int> want(c.edges.begin(), c.edges.end() - 1);
+            if (c.parts == 1) want.clear();
+            ASSERT_EQ(cuts.size(), want.size());
+            for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(cuts[i], want[i], 0.6) << i;
         }
         // Nothing outside the circle.
         EXPECT_EQ(lit_in(cx + r + 3, cy - 5, cx + r + 10, cy + 5), 0);
@@ -101,7 +120,7 @@ TEST_F(Pie, SlicesShadingAndSound) {
 // A bar twice as wide as the denominator at (col * unit_x, row * unit_y),
 // the numerator centred above and the denominator below; the same label in
 // colour 0 erases it.
-TEST_F(Pie, FractionLabel) {
+TEST_F(PiePicture, FractionLabel) {
     struct Case {
         int adapter;
         int scale;
