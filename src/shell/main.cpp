@@ -1,4 +1,172 @@
 // Command line and start of the program.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "records/records_file.h"
+#include "records/student_table.h"
 #include "shell/startup.h"
 
-int main() { return 0; }
+#ifndef TALLYBROOK_VERSION
+#define TALLYBROOK_VERSION "1.0"
+#endif
+
+namespace {
+
+const char usage_text[] =
+    "Usage: tallybrook [OPTION]...\n"
+    "Tallybrook 1+2, a mathematics tutor for grades 1 and 2. Start it in the\n"
+    "directory that holds its records file, TLYBRECS.DAT.\n"
+    "\n"
+    "  --adapter NAME     the display adapter shown: vga (the default), ega, egamono,\n"
+    "                     cga, hercules or ibm8514 (mcga, ega64, att400 and pc3270\n"
+    "                     are refused at start-up as unsupported)\n"
+    "  --fullscreen       start with the window filling the screen (Alt+Enter toggles)\n"
+    "  --mute             no sound; pauses keep their length\n"
+    "  --headless         no window and no sound, on a virtual clock (tests, replays)\n"
+    "  --keys FILE        headless: the key script to type ('-' reads standard input)\n"
+    "  --trace FILE       headless: write the events of the run to FILE\n"
+    "  --screenshots DIR  headless: a PNG of the screen at each key read and at the end\n"
+    "  --new-records      write TLYBRECS.DAT with three fresh records into the current\n"
+    "                     directory and stop (an existing file is never replaced)\n"
+    "  --help             show this help and stop\n"
+    "  --version          show the version and stop\n";
+
+struct AdapterName {
+    const char* name;
+    int driver;
+};
+
+const AdapterName adapter_names[] = {
+    {"vga", 9}, {"ega", 3}, {"egamono", 5}, {"cga", 1}, {"hercules", 7}, {"ibm8514", 6},
+    {"mcga", 2}, {"ega64", 4}, {"att400", 8}, {"pc3270", 10},
+};
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "tallybrook: %s\n\n%s", message.c_str(), usage_text);
+    return 2;
+}
+
+// Writes TLYBRECS.DAT of three fresh records, the empty state of the program.
+int write_new_records() {
+    if (pc::file_exists(RECORDS_FILE_NAME)) {
+        std::fprintf(stderr, "tallybrook: %s already exists here; it was left as it is.\n",
+                     RECORDS_FILE_NAME);
+        return 1;
+    }
+    static StudentTable fresh{};
+    for (StudentRecord& record : fresh.records) make_fresh_record(record);
+    const std::vector<uint8_t> bytes = encode_table(fresh);
+    if (!pc::write_file_atomic(RECORDS_FILE_NAME, bytes.data(), bytes.size())) {
+        std::fprintf(stderr, "tallybrook: cannot write %s in this directory.\n", RECORDS_FILE_NAME);
+        return 1;
+    }
+    std::printf("Wrote %s with three fresh records.\n", RECORDS_FILE_NAME);
+    return 0;
+}
+
+// Until the records are read, the table is all zero bytes; a table read from
+// a file can be all zero only when the file holds nothing else, and then the
+// file already says what saving would write.
+bool table_holds_records() {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&students);
+    for (size_t i = 0; i < sizeof students; ++i)
+        if (bytes[i] != 0) return true;
+    return false;
+}
+
+// Closing the window leaves the program as answering the exit question does:
+// the records are saved, so a child's progress is not lost.
+void leave_on_window_close() {
+    if (!table_holds_records()) pc::end_program(0);
+    if (save_records()) pc::end_program(0);
+    pc::report("Cannot update the records file.\n");
+    pc::end_program(1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    pc::Settings settings;
+    settings.headless = false;
+    bool new_records = false;
+    bool headless_only = false;   // an option that works only without a window
+
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        std::string value;
+        bool has_value = false;
+        const size_t equals = option.find('=');
+        if (option.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = option.substr(equals + 1);
+            option.resize(equals);
+            has_value = true;
+        }
+        auto take_value = [&]() -> bool {
+            if (has_value) return true;
+            if (i + 1 >= argc) return false;
+            value = argv[++i];
+            return true;
+        };
+        const bool takes_value = option == "--adapter" || option == "--keys" ||
+                                 option == "--trace" || option == "--screenshots";
+        if (takes_value) {
+            if (!take_value() || value.empty())
+                return usage_error("option " + option + " needs a value");
+        } else if (has_value) {
+            return usage_error("option " + option + " takes no value");
+        }
+
+        if (option == "--adapter") {
+            bool known = false;
+            for (const AdapterName& a : adapter_names) {
+                if (value == a.name) {
+                    settings.adapter = a.driver;
+                    known = true;
+                }
+            }
+            if (!known) return usage_error("unknown adapter '" + value + "'");
+        } else if (option == "--keys") {
+            settings.keys_path = value;
+            headless_only = true;
+        } else if (option == "--trace") {
+            settings.trace_path = value;
+            headless_only = true;
+        } else if (option == "--screenshots") {
+            settings.screenshots_dir = value;
+            headless_only = true;
+        } else if (option == "--headless") {
+            settings.headless = true;
+        } else if (option == "--fullscreen") {
+            settings.fullscreen = true;
+        } else if (option == "--mute") {
+            settings.mute = true;
+        } else if (option == "--new-records") {
+            new_records = true;
+        } else if (option == "--help") {
+            std::fputs(usage_text, stdout);
+            return 0;
+        } else if (option == "--version") {
+            std::printf("tallybrook %s\n", TALLYBROOK_VERSION);
+            return 0;
+        } else {
+            return usage_error("unknown option '" + std::string(argv[i]) + "'");
+        }
+    }
+    if (headless_only && !settings.headless)
+        return usage_error("--keys, --trace and --screenshots work only with --headless");
+
+    if (new_records) return write_new_records();
+
+    pc::on_window_close(&leave_on_window_close);
+    std::string error;
+    if (!pc::start(settings, &error)) {
+        std::fprintf(stderr, "tallybrook: %s\n", error.c_str());
+        return 1;
+    }
+    pc::end_program(run_program());
+}

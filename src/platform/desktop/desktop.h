@@ -1,0 +1,35 @@
+// Inside the desktop backend: the window's key events and typed text as the
+// keyboard's byte stream (an ordinary key gives its code, an extended key 0
+// and then its scan code), and where the picture goes in the window.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+namespace pc::detail {
+
+// What a key press gives, besides the typed text that SDL reports on its own.
+struct KeyBytes {
+    uint8_t bytes[2] = {0, 0};
+    int count = 0;                  // 0: the key gives nothing by itself
+    bool toggle_fullscreen = false; // Alt+Enter: handled by the window
+    bool drop_next_text = false;    // a key pad key whose text must not come twice
+};
+
+// A key press with the modifiers held (SDL's KMOD_ bits, Num Lock among them).
+KeyBytes translate_key(SDL_Scancode scancode, uint16_t modifiers);
+
+// Typed text (UTF-8) as keyboard bytes: ASCII as it is, other characters as
+// their byte of the PC character set where it has one; others are dropped.
+std::string text_to_bytes(const char* utf8);
+
+// The PC character set's byte for a code point, or -1 when it has none.
+int pc_charset_byte(uint32_t code_point);
+
+// The largest 4:3 rectangle centred in a window of the given size: the
+// emulated screen is stretched to it, as a monitor showed every adapter.
+SDL_Rect picture_rect(int window_width, int window_height);
+
+} // namespace pc::detail

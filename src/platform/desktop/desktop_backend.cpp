@@ -1,0 +1,385 @@
+// The desktop backend: a window that shows the emulated screen, the keyboard
+// of that window, the speaker through the sound device, and the real clock.
+//
+// Every wait sleeps in the window system's event wait, so a program waiting
+// for a key or pausing uses next to no processor time. The window is redrawn
+// when the program blocks (key read, key test, delay) and the screen has
+// changed since the last frame, at most about 60 times a second.
+//
+// Environment variables for tests and benchmarks:
+//   TALLYBROOK_DESKTOP_LOG=FILE  writes "audio ..." and "frame NS VERSION"
+//                                lines (NS: wall-clock nanoseconds)
+//   TALLYBROOK_WINDOW_DUMP=FILE  at the end, saves the window's picture as BMP
+#include "platform/backend.h"
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/tone.h"
+#include "platform/device.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pc::detail {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto FRAME_INTERVAL = std::chrono::microseconds(16667);
+constexpr int SAMPLE_RATE = 48000;
+constexpr int SAMPLES_PER_BLOCK = 480;   // 10 ms
+constexpr size_t KEY_QUEUE_LIMIT = 1024;
+
+long long wall_clock_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+class DesktopBackend final : public Backend {
+public:
+    ~DesktopBackend() override { close(); }
+
+    bool open(const Settings& settings, std::string* error);
+
+    int read_key() override;
+    bool key_waiting() override;
+    void speaker(int frequency) override;
+    uint64_t now_ms() override;
+    void sleep_until_ms(uint64_t t) override;
+    long time_of_day() override;
+    void event(const std::string&) override {}
+    void present() override { redraw_if_due(); }
+    void finish(int status) override;
+
+private:
+    void close();
+    void open_audio();
+    int64_t now_us() const;
+    void pump();
+    void wait_events(int timeout_ms);
+    void handle(const SDL_Event& e);
+    void push_key(uint8_t byte);
+    void redraw_if_due();
+    int ms_until_frame() const;
+    void draw();
+    static void SDLCALL fill_audio(void* self, Uint8* stream, int len);
+
+    Clock::time_point start_ = Clock::now();
+    SDL_Window* window_ = nullptr;
+    bool video_started_ = false;
+
+    SDL_AudioDeviceID audio_ = 0;
+    std::unique_ptr<ToneTrack> tone_;
+    int audio_rate_ = SAMPLE_RATE;
+    bool sounded_ = false;
+    bool mute_ = false;
+
+    std::deque<uint8_t> keys_;
+    bool drop_next_text_ = false;
+    bool closing_ = false;
+
+    uint64_t drawn_version_ = 0;
+    bool window_dirty_ = true;       // redraw although the screen did not change
+    bool frame_waiting_ = false;     // a change waits for the next frame time
+    Clock::time_point next_frame_{};
+    std::vector<uint32_t> rgb_;
+
+    FILE* log_ = nullptr;
+};
+
+bool DesktopBackend::open(const Settings& settings, std::string* error) {
+    mute_ = settings.mute;
+    if (const char* path = std::getenv("TALLYBROOK_DESKTOP_LOG")) log_ = std::fopen(path, "w");
+
+    SDL_SetHint(SDL_HINT_APP_NAME, "Tallybrook 1+2");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    video_started_ = true;
+
+    // A 4:3 window at least as wide as the adapter's screen, larger when the
+    // desktop has room for it.
+    const Size size = adapter_size(settings.adapter);
+    int width = size.width > 640 ? size.width : 640;
+    int height = width * 3 / 4;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+        width * 3 / 2 <= usable.w * 9 / 10 && height * 3 / 2 <= usable.h * 9 / 10) {
+        width = width * 3 / 2;
+        height = height * 3 / 2;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Tallybrook 1+2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width, height, flags);
+    if (!window_) {
+        if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 240);
+    SDL_StartTextInput();
+
+    if (!mute_) open_audio();
+    else if (log_) std::fprintf(log_, "audio muted\n");
+
+    draw();   // the window shows the (still empty) screen at once
+    return true;
+}
+
+void DesktopBackend::open_audio() {
+    // No sound device is no error: the program runs silently.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (log_) std::fprintf(log_, "audio none %s\n", SDL_GetError());
+        return;
+    }
+    SDL_AudioSpec want{};
+    want.freq = SAMPLE_RATE;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = SAMPLES_PER_BLOCK;
+    want.callback = &DesktopBackend::fill_audio;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (audio_ == 0) {
+        if (log_) std::fprintf(log_, "audio none %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    audio_rate_ = have.freq;
+    tone_ = std::make_unique<ToneTrack>(audio_rate_);
+    if (log_) {
+        std::fprintf(log_, "audio %s %d s16 mono %d\n", SDL_GetCurrentAudioDriver(), have.freq,
+                     have.samples);
+        std::fflush(log_);
+    }
+    SDL_PauseAudioDevice(audio_, 0);
+}
+
+void DesktopBackend::close() {
+    if (audio_ != 0) {
+        SDL_CloseAudioDevice(audio_);
+        audio_ = 0;
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (video_started_) {
+        SDL_Quit();
+        video_started_ = false;
+    }
+    if (log_) {
+        std::fclose(log_);
+        log_ = nullptr;
+    }
+}
+
+int64_t DesktopBackend::now_us() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
+}
+
+uint64_t DesktopBackend::now_ms() { return static_cast<uint64_t>(now_us() / 1000); }
+
+long DesktopBackend::time_of_day() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+}
+
+// ---- Keyboard and window events ---------------------------------------------
+
+void DesktopBackend::pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+}
+
+void DesktopBackend::wait_events(int timeout_ms) {
+    SDL_Event e;
+    const int got = timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms);
+    if (got) handle(e);
+}
+
+void DesktopBackend::push_key(uint8_t byte) {
+    if (keys_.size() < KEY_QUEUE_LIMIT) keys_.push_back(byte);
+}
+
+void DesktopBackend::handle(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        if (!closing_) {
+            closing_ = true;
+            window_closed();
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            if (!closing_) {
+                closing_ = true;
+                window_closed();
+            }
+        } else {
+            window_dirty_ = true;   // resized, shown, exposed: draw again
+        }
+        break;
+    case SDL_KEYDOWN: {
+        const KeyBytes k = translate_key(e.key.keysym.scancode, e.key.keysym.mod);
+        drop_next_text_ = k.drop_next_text;
+        if (k.toggle_fullscreen) {
+            const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            window_dirty_ = true;
+        }
+        for (int i = 0; i < k.count; ++i) push_key(k.bytes[i]);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        if (drop_next_text_) {
+            drop_next_text_ = false;
+            break;
+        }
+        for (char c : text_to_bytes(e.text.text)) push_key(static_cast<uint8_t>(c));
+        break;
+    default:
+        break;
+    }
+}
+
+int DesktopBackend::read_key() {
+    for (;;) {
+        pump();
+        redraw_if_due();
+        if (!keys_.empty()) {
+            const int byte = keys_.front();
+            keys_.pop_front();
+            return byte;
+        }
+        wait_events(ms_until_frame());
+    }
+}
+
+bool DesktopBackend::key_waiting() {
+    pump();
+    redraw_if_due();
+    return !keys_.empty();
+}
+
+// ---- Clock -------------------------------------------------------------------
+
+void DesktopBackend::sleep_until_ms(uint64_t t) {
+    for (;;) {
+        pump();
+        redraw_if_due();
+        const uint64_t now = now_ms();
+        if (now >= t) return;
+        const uint64_t left = t - now;
+        int timeout = left > 1000000 ? 1000000 : static_cast<int>(left);
+        const int frame = ms_until_frame();
+        if (frame >= 0 && frame < timeout) timeout = frame;
+        wait_events(timeout);
+    }
+}
+
+// ---- Speaker -----------------------------------------------------------------
+
+void DesktopBackend::speaker(int frequency) {
+    if (!tone_) return;   // muted or no sound device: the timing stays the same
+    tone_->change(now_us(), frequency);
+    sounded_ = true;
+}
+
+void SDLCALL DesktopBackend::fill_audio(void* self, Uint8* stream, int len) {
+    DesktopBackend& b = *static_cast<DesktopBackend*>(self);
+    const int count = len / static_cast<int>(sizeof(int16_t));
+    // This block covers the time just before now, so every change the
+    // program has made up to now falls on its own sample.
+    const int64_t block_us = static_cast<int64_t>(count) * 1000000 / b.audio_rate_;
+    b.tone_->render(reinterpret_cast<int16_t*>(stream), count, b.now_us() - block_us);
+}
+
+// ---- Picture -----------------------------------------------------------------
+
+int DesktopBackend::ms_until_frame() const {
+    if (!frame_waiting_) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        next_frame_ - Clock::now() + std::chrono::microseconds(999));
+    return left.count() < 1 ? 1 : static_cast<int>(left.count());
+}
+
+void DesktopBackend::redraw_if_due() {
+    if (!window_) return;
+    if (screen().version == drawn_version_ && !window_dirty_) {
+        frame_waiting_ = false;
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    if (now < next_frame_) {
+        frame_waiting_ = true;
+        return;
+    }
+    draw();
+    next_frame_ = now + FRAME_INTERVAL;
+    frame_waiting_ = false;
+}
+
+void DesktopBackend::draw() {
+    const Screen& s = screen();
+    int width = 0;
+    int height = 0;
+    render_rgb(s, rgb_, width, height);
+    drawn_version_ = s.version;
+    window_dirty_ = false;
+
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target || width <= 0 || height <= 0) return;
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+        rgb_.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
+    if (!picture) return;
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    SDL_Rect where = picture_rect(target->w, target->h);
+    SDL_BlitScaled(picture, nullptr, target, &where);
+    SDL_FreeSurface(picture);
+    SDL_UpdateWindowSurface(window_);
+    if (log_) {
+        std::fprintf(log_, "frame %lld %llu\n", wall_clock_ns(),
+                     static_cast<unsigned long long>(drawn_version_));
+        std::fflush(log_);
+    }
+}
+
+void DesktopBackend::finish(int status) {
+    if (window_) {
+        draw();
+        if (const char* path = std::getenv("TALLYBROOK_WINDOW_DUMP"))
+            if (SDL_Surface* target = SDL_GetWindowSurface(window_)) SDL_SaveBMP(target, path);
+    }
+    // Let the speaker's last change reach the sound device before it closes.
+    if (tone_ && sounded_) {
+        for (int i = 0; i < 50 && !tone_->idle(); ++i) SDL_Delay(5);
+        SDL_Delay(3 * SAMPLES_PER_BLOCK * 1000 / SAMPLE_RATE);
+    }
+    if (log_) std::fprintf(log_, "exit %d\n", status);
+    close();
+}
+
+} // namespace
+
+std::unique_ptr<Backend> make_desktop_backend(const pc::Settings& settings, std::string* error) {
+    auto b = std::make_unique<DesktopBackend>();
+    if (!b->open(settings, error)) return nullptr;
+    return b;
+}
+
+} // namespace pc::detail

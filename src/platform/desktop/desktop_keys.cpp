@@ -1,0 +1,169 @@
+// Key presses and typed text of the window, as keyboard bytes.
+#include "platform/desktop/desktop.h"
+
+#include "platform/console.h"
+
+namespace pc::detail {
+
+namespace {
+
+KeyBytes one(int byte) {
+    KeyBytes k;
+    k.bytes[0] = static_cast<uint8_t>(byte);
+    k.count = 1;
+    return k;
+}
+
+KeyBytes extended(int scan) {
+    KeyBytes k;
+    k.bytes[0] = 0;
+    k.bytes[1] = static_cast<uint8_t>(scan);
+    k.count = 2;
+    return k;
+}
+
+// The grey keys and the key pad's second meanings share their scan codes.
+struct NavigationKey {
+    SDL_Scancode grey;
+    SDL_Scancode keypad;
+    int scan;
+};
+
+const NavigationKey navigation_keys[] = {
+    {SDL_SCANCODE_HOME, SDL_SCANCODE_KP_7, SCAN_HOME},
+    {SDL_SCANCODE_UP, SDL_SCANCODE_KP_8, SCAN_UP},
+    {SDL_SCANCODE_PAGEUP, SDL_SCANCODE_KP_9, SCAN_PGUP},
+    {SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4, SCAN_LEFT},
+    {SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6, SCAN_RIGHT},
+    {SDL_SCANCODE_END, SDL_SCANCODE_KP_1, SCAN_END},
+    {SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2, SCAN_DOWN},
+    {SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_KP_3, SCAN_PGDN},
+    {SDL_SCANCODE_INSERT, SDL_SCANCODE_KP_0, SCAN_INS},
+    {SDL_SCANCODE_DELETE, SDL_SCANCODE_KP_PERIOD, SCAN_DEL},
+};
+
+// Function keys F1 to F10: plain 59.., with Shift 84.., Ctrl 94.., Alt 104..
+// (so Alt-F9 is 112).
+constexpr int SHIFT_F1 = 84;
+constexpr int CTRL_F1 = 94;
+constexpr int ALT_F1 = 104;
+constexpr int SHIFT_TAB = 15;
+
+// Upper half of the PC character set (bytes 128 to 255) as code points.
+const uint16_t pc_charset_high[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+} // namespace
+
+KeyBytes translate_key(SDL_Scancode scancode, uint16_t modifiers) {
+    const bool alt = (modifiers & KMOD_ALT) != 0;
+    const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+    const bool shift = (modifiers & KMOD_SHIFT) != 0;
+    const bool num_lock = (modifiers & KMOD_NUM) != 0;
+
+    switch (scancode) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        if (alt) {
+            KeyBytes k;
+            k.toggle_fullscreen = true;
+            return k;
+        }
+        return one(KEY_ENTER);
+    case SDL_SCANCODE_BACKSPACE: return one(KEY_BACKSPACE);
+    case SDL_SCANCODE_ESCAPE: return one(KEY_ESC);
+    case SDL_SCANCODE_TAB: return shift ? extended(SHIFT_TAB) : one(KEY_TAB);
+    default: break;
+    }
+
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {
+        const int n = scancode - SDL_SCANCODE_F1;
+        if (alt) return extended(ALT_F1 + n);
+        if (ctrl) return extended(CTRL_F1 + n);
+        if (shift) return extended(SHIFT_F1 + n);
+        return extended(SCAN_F1 + n);
+    }
+
+    // The key pad: with Num Lock on (and no Shift) its digits come as typed
+    // text; otherwise its keys are the extended keys printed under the digits,
+    // and any text the key might still bring is not a second key.
+    const bool keypad_digits = num_lock != shift;
+    for (const NavigationKey& key : navigation_keys) {
+        if (scancode == key.grey) return extended(key.scan);
+        if (scancode == key.keypad) {
+            if (keypad_digits) return KeyBytes{};
+            KeyBytes k = extended(key.scan);
+            k.drop_next_text = true;
+            return k;
+        }
+    }
+    if (scancode == SDL_SCANCODE_KP_5 && !keypad_digits) {
+        KeyBytes k;
+        k.drop_next_text = true;
+        return k;
+    }
+    return KeyBytes{};
+}
+
+int pc_charset_byte(uint32_t code_point) {
+    if (code_point < 128) return static_cast<int>(code_point);
+    for (int i = 0; i < 128; ++i)
+        if (pc_charset_high[i] == code_point) return 128 + i;
+    return -1;
+}
+
+std::string text_to_bytes(const char* utf8) {
+    std::string out;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p) {
+        uint32_t cp;
+        int extra;
+        if (*p < 0x80) { cp = *p; extra = 0; }
+        else if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; extra = 1; }
+        else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; extra = 2; }
+        else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; extra = 3; }
+        else { ++p; continue; }  // a stray continuation byte
+        ++p;
+        bool whole = true;
+        for (int i = 0; i < extra; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80) { whole = false; break; }
+            cp = (cp << 6) | (*p & 0x3F);
+        }
+        if (!whole) continue;
+        const int byte = pc_charset_byte(cp);
+        if (byte >= 0) out += static_cast<char>(byte);
+    }
+    return out;
+}
+
+} // namespace pc::detail
+
+namespace pc::detail {
+
+SDL_Rect picture_rect(int window_width, int window_height) {
+    int width = window_width;
+    int height = window_width * 3 / 4;
+    if (height > window_height) {
+        height = window_height;
+        width = window_height * 4 / 3;
+    }
+    return SDL_Rect{(window_width - width) / 2, (window_height - height) / 2, width, height};
+}
+
+} // namespace pc::detail
