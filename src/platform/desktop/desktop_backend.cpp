@@ -7,8 +7,9 @@
 // changed since the last frame, at most about 60 times a second.
 //
 // Environment variables for tests and benchmarks:
-//   TALLYBROOK_DESKTOP_LOG=FILE  writes "audio ..." and "frame NS VERSION"
-//                                lines (NS: wall-clock nanoseconds)
+//   TALLYBROOK_DESKTOP_LOG=FILE  writes "audio ...", "speaker HZ US" (US: the
+//                                backend's clock) and "frame NS VERSION" (NS:
+//                                wall-clock nanoseconds) lines
 //   TALLYBROOK_WINDOW_DUMP=FILE  at the end, saves the window's picture as BMP
 #include "platform/backend.h"
 #include "platform/desktop/desktop.h"
@@ -296,17 +297,16 @@ void DesktopBackend::sleep_until_ms(uint64_t t) {
 
 void DesktopBackend::speaker(int frequency) {
     if (!tone_) return;   // muted or no sound device: the timing stays the same
-    tone_->change(now_us(), frequency);
+    const int64_t now = now_us();
+    tone_->change(now, frequency);
     sounded_ = true;
+    if (log_) std::fprintf(log_, "speaker %d %lld\n", frequency, static_cast<long long>(now));
 }
 
 void SDLCALL DesktopBackend::fill_audio(void* self, Uint8* stream, int len) {
     DesktopBackend& b = *static_cast<DesktopBackend*>(self);
     const int count = len / static_cast<int>(sizeof(int16_t));
-    // This block covers the time just before now, so every change the
-    // program has made up to now falls on its own sample.
-    const int64_t block_us = static_cast<int64_t>(count) * 1000000 / b.audio_rate_;
-    b.tone_->render(reinterpret_cast<int16_t*>(stream), count, b.now_us() - block_us);
+    b.tone_->render(reinterpret_cast<int16_t*>(stream), count, b.now_us());
 }
 
 // ---- Picture -----------------------------------------------------------------

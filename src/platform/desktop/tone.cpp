@@ -15,7 +15,29 @@ bool ToneTrack::idle() {
     return pending_.empty();
 }
 
-void ToneTrack::render(int16_t* out, int count, int64_t start_us) {
+int64_t ToneTrack::sample_time_us(int64_t sample) const {
+    return origin_us_ + sample * 1000000 / rate_;
+}
+
+void ToneTrack::render(int16_t* out, int count, int64_t now_us) {
+    // Where this block ends on the program's clock; it should end
+    // LAG_TARGET_US before now. Out of bounds, and with the speaker silent,
+    // the sample clock is set back on the program's clock.
+    const int64_t block_end = sample_time_us(next_sample_ + count);
+    const int64_t lag = now_us - block_end;
+    if (!anchored_ || ((lag < 0 || lag > LAG_LIMIT_US) && frequency_ < SILENT_BELOW)) {
+        // Never skip over changes still to be played (the sound thread may
+        // have been held up past them): start the block at the first one.
+        int64_t start = now_us - LAG_TARGET_US - static_cast<int64_t>(count) * 1000000 / rate_;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!pending_.empty() && pending_.front().at_us < start) start = pending_.front().at_us;
+        }
+        origin_us_ = start;
+        next_sample_ = 0;
+        anchored_ = true;
+    }
+
     int done = 0;
     for (;;) {
         Change next{};
@@ -23,9 +45,11 @@ void ToneTrack::render(int16_t* out, int count, int64_t start_us) {
             std::lock_guard<std::mutex> lock(mutex_);
             if (pending_.empty()) break;
             next = pending_.front();
-            // The sample at which the change falls, counted from start_us.
-            const int64_t offset = next.at_us - start_us;
-            const int64_t at = offset <= 0 ? 0 : offset * rate_ / 1000000;
+            // The sample at which the change falls; a change that comes too
+            // late for its own sample takes effect at once.
+            const int64_t since_origin = next.at_us - origin_us_;
+            int64_t at = since_origin <= 0 ? 0 : since_origin * rate_ / 1000000 - next_sample_;
+            if (at < 0) at = 0;
             if (at >= count) break;
             pending_.pop_front();
             if (at > done) {
@@ -40,6 +64,7 @@ void ToneTrack::render(int16_t* out, int count, int64_t start_us) {
         }
     }
     fill(out + done, count - done);
+    next_sample_ += count;
 }
 
 void ToneTrack::fill(int16_t* out, int count) {

@@ -1,0 +1,455 @@
+// The desktop backend: keys and typed text as keyboard bytes, the 4:3
+// picture in the window, the speaker's square wave, and whole runs in a
+// window under a virtual X server with the sound written to a file.
+#include "kit/sound.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/tone.h"
+#include "platform/device.h"
+#include "platform/graphics.h"
+#include "support/subprocess.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace pc::detail;
+
+namespace {
+
+// ---- Keys ----------------------------------------------------------------
+
+TEST(DesktopKeys, KeyPressesGiveTheirBytes) {
+    struct Case {
+        SDL_Scancode key;
+        uint16_t mods;
+        std::vector<int> bytes;
+        bool fullscreen;
+        bool drop_text;
+    };
+    const uint16_t NUM = KMOD_NUM;
+    const Case cases[] = {
+        {SDL_SCANCODE_RETURN, 0, {13}, false, false},
+        {SDL_SCANCODE_KP_ENTER, NUM, {13}, false, false},
+        {SDL_SCANCODE_BACKSPACE, 0, {8}, false, false},
+        {SDL_SCANCODE_ESCAPE, 0, {27}, false, false},
+        {SDL_SCANCODE_TAB, 0, {9}, false, false},
+        {SDL_SCANCODE_UP, 0, {0, 72}, false, false},
+        {SDL_SCANCODE_DOWN, NUM, {0, 80}, false, false},
+        {SDL_SCANCODE_LEFT, 0, {0, 75}, false, false},
+        {SDL_SCANCODE_RIGHT, 0, {0, 77}, false, false},
+        {SDL_SCANCODE_HOME, 0, {0, 71}, false, false},
+        {SDL_SCANCODE_PAGEUP, 0, {0, 73}, false, false},
+        {SDL_SCANCODE_END, 0, {0, 79}, false, false},
+        {SDL_SCANCODE_PAGEDOWN, 0, {0, 81}, false, false},
+        {SDL_SCANCODE_INSERT, 0, {0, 82}, false, false},
+        {SDL_SCANCODE_DELETE, 0, {0, 83}, false, false},
+        {SDL_SCANCODE_F1, 0, {0, 59}, false, false},
+        {SDL_SCANCODE_F10, 0, {0, 68}, false, false},
+        {SDL_SCANCODE_F9, KMOD_LALT, {0, 112}, false, false},
+        {SDL_SCANCODE_F9, KMOD_RALT | NUM, {0, 112}, false, false},
+        {SDL_SCANCODE_F1, KMOD_LSHIFT, {0, 84}, false, false},
+        {SDL_SCANCODE_F1, KMOD_LCTRL, {0, 94}, false, false},
+        // Alt+Enter switches full screen and is not a key of the program.
+        {SDL_SCANCODE_RETURN, KMOD_LALT, {}, true, false},
+        {SDL_SCANCODE_KP_ENTER, KMOD_RALT, {}, true, false},
+        // The key pad: digits come as typed text with Num Lock on; with it
+        // off (or Shift held) the keys are the extended keys under the digits.
+        {SDL_SCANCODE_KP_8, NUM, {}, false, false},
+        {SDL_SCANCODE_KP_8, 0, {0, 72}, false, true},
+        {SDL_SCANCODE_KP_8, NUM | KMOD_LSHIFT, {0, 72}, false, true},
+        {SDL_SCANCODE_KP_2, 0, {0, 80}, false, true},
+        {SDL_SCANCODE_KP_4, 0, {0, 75}, false, true},
+        {SDL_SCANCODE_KP_6, 0, {0, 77}, false, true},
+        {SDL_SCANCODE_KP_7, 0, {0, 71}, false, true},
+        {SDL_SCANCODE_KP_9, 0, {0, 73}, false, true},
+        {SDL_SCANCODE_KP_1, 0, {0, 79}, false, true},
+        {SDL_SCANCODE_KP_3, 0, {0, 81}, false, true},
+        {SDL_SCANCODE_KP_0, 0, {0, 82}, false, true},
+        {SDL_SCANCODE_KP_PERIOD, 0, {0, 83}, false, true},
+        {SDL_SCANCODE_KP_5, 0, {}, false, true},
+        {SDL_SCANCODE_KP_0, NUM, {}, false, false},
+        // Keys with characters come as typed text only.
+        {SDL_SCANCODE_A, 0, {}, false, false},
+        {SDL_SCANCODE_SPACE, 0, {}, false, false},
+        {SDL_SCANCODE_1, KMOD_LSHIFT, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        const KeyBytes k = translate_key(c.key, c.mods);
+        std::vector<int> got(k.bytes, k.bytes + k.count);
+        const std::string what = std::string(SDL_GetScancodeName(c.key)) + " mods " + std::to_string(c.mods);
+        EXPECT_EQ(got, c.bytes) << what;
+        EXPECT_EQ(k.toggle_fullscreen, c.fullscreen) << what;
+        EXPECT_EQ(k.drop_next_text, c.drop_text) << what;
+    }
+}
+
+TEST(DesktopKeys, TypedTextInThePcCharacterSet) {
+    struct Case {
+        const char* utf8;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a", "a"},
+        {"Az 09+-*/.", "Az 09+-*/."},
+        {"\xC3\xA9", "\x82"},                  // e acute
+        {"\xC3\xBC", "\x81"},                  // u diaeresis
+        {"\xC3\x84", "\x8E"},                  // A diaeresis
+        {"\xC3\x9F", "\xE1"},                  // sharp s
+        {"\xC2\xBD", "\xAB"},                  // one half
+        {"\xC3\xB1", "\xA4"},                  // n tilde
+        {"\xC2\xA0", "\xFF"},                  // no-break space
+        {"\xE2\x82\xAC", ""},                  // euro sign: not in the set
+        {"\xC3\xB5", ""},                      // o tilde: not in the set
+        {"\xF0\x9F\x98\x80", ""},              // emoji
+        {"a\xE2\x82\xAC" "b\xC3\xA9", "ab\x82"},
+        {"\xFF" "a\xC3", "a"},                 // broken UTF-8 is dropped
+    };
+    for (const Case& c : cases) EXPECT_EQ(text_to_bytes(c.utf8), c.bytes) << c.utf8;
+}
+
+// ---- Picture -------------------------------------------------------------
+
+TEST(DesktopPicture, FillsTheLargest4By3Rectangle) {
+    struct Case {
+        int w, h;
+        SDL_Rect r;
+    };
+    const Case cases[] = {
+        {640, 480, {0, 0, 640, 480}},
+        {960, 720, {0, 0, 960, 720}},
+        {1000, 600, {100, 0, 800, 600}},    // wide window: bars left and right
+        {800, 800, {0, 100, 800, 600}},     // tall window: bars above and below
+        {1920, 1080, {240, 0, 1440, 1080}},
+    };
+    for (const Case& c : cases) {
+        const SDL_Rect r = picture_rect(c.w, c.h);
+        EXPECT_EQ(r.x, c.r.x) << c.w << "x" << c.h;
+        EXPECT_EQ(r.y, c.r.y) << c.w << "x" << c.h;
+        EXPECT_EQ(r.w, c.r.w) << c.w << "x" << c.h;
+        EXPECT_EQ(r.h, c.r.h) << c.w << "x" << c.h;
+    }
+}
+
+// ---- Speaker -------------------------------------------------------------
+
+struct ToneFound {
+    int tones = 0;          // stretches of sound separated by silence
+    int samples = 0;        // length of the first
+    double hertz = 0;       // its frequency, from the spacing of its zero crossings
+};
+
+ToneFound find_tones(const std::vector<int16_t>& s, int rate) {
+    ToneFound f;
+    size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] == 0) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < s.size() && s[end] != 0) ++end;
+        if (++f.tones == 1) {
+            f.samples = static_cast<int>(end - i);
+            std::vector<size_t> crossings;
+            for (size_t k = i; k + 1 < end; ++k)
+                if ((s[k] > 0) != (s[k + 1] > 0)) crossings.push_back(k);
+            if (crossings.size() >= 2)
+                f.hertz = (crossings.size() - 1) / 2.0 /
+                          (static_cast<double>(crossings.back() - crossings.front()) / rate);
+        }
+        i = end;
+    }
+    return f;
+}
+
+// The device asks for blocks at its own rhythm; a tone still lasts exactly
+// as long as the program kept it on, at exactly its frequency.
+TEST(DesktopSpeaker, ToneLastsItsTimeAtItsFrequency) {
+    struct Case {
+        const char* rhythm;
+        std::vector<int> block_gaps_us;   // time between requests, repeated
+        int stall_us;                     // the sound thread held up once, just before the tone
+        int frequency;
+        int expected_tones;
+        int tolerance_samples;
+    };
+    const Case cases[] = {
+        {"steady", {10000}, 0, 880, 1, 2},
+        {"late and uneven", {10000, 14000, 11000, 16000, 10500}, 0, 880, 1, 2},
+        {"early", {9000}, 0, 880, 1, 3 * 48},
+        {"held up past the whole tone", {10000}, 300000, 880, 1, 2},
+        {"held up during the tone", {10000}, 25000, 880, 1, 2},
+        {"low note", {10000}, 0, 107, 1, 2},
+        {"high note", {12000}, 0, 2000, 1, 2},
+        {"18 Hz is silent", {10000}, 0, 18, 0, 0},
+        {"16 Hz is silent", {10000}, 0, 16, 0, 0},
+    };
+    const int rate = 48000;
+    const int block = 480;
+    for (const Case& c : cases) {
+        ToneTrack track(rate);
+        std::vector<int16_t> samples;
+        int64_t now = 0;
+        size_t gap = 0;
+        bool on = false, off = false, stalled = false;
+        // The program: tone on at 1000 ms, off 40 ms later.
+        while (now < 2000000) {
+            if (!on && now >= 1000000) {
+                track.change(1000000, c.frequency);
+                on = true;
+            }
+            if (!off && now >= 1040000) {
+                track.change(1040000, 0);
+                off = true;
+            }
+            std::vector<int16_t> out(block);
+            track.render(out.data(), block, now);
+            samples.insert(samples.end(), out.begin(), out.end());
+            now += c.block_gaps_us[gap++ % c.block_gaps_us.size()];
+            if (!stalled && now >= 995000) {
+                now += c.stall_us;
+                stalled = true;
+            }
+        }
+        const ToneFound f = find_tones(samples, rate);
+        ASSERT_EQ(f.tones, c.expected_tones) << c.rhythm;
+        if (c.expected_tones == 0) continue;
+        EXPECT_NEAR(f.samples, 40 * rate / 1000, c.tolerance_samples) << c.rhythm;
+        EXPECT_NEAR(f.hertz, c.frequency, c.frequency * 0.01) << c.rhythm;
+        EXPECT_TRUE(track.idle()) << c.rhythm;
+    }
+}
+
+// ---- Whole runs in a window ------------------------------------------------
+
+// Child side: started by the window test below through the test program
+// itself, under the virtual X server.
+std::string child_dir;
+
+void child_window_closed() {
+    std::ofstream(child_dir + "/closed") << "closed\n";
+    pc::end_program(0);
+}
+
+TEST(DesktopChild, DISABLED_DrawBeepAndWaitForTheClose) {
+    const char* dir = std::getenv("TALLYBROOK_DESKTOP_CHILD");
+    ASSERT_NE(dir, nullptr);
+    child_dir = dir;
+    pc::Settings settings;
+    settings.headless = false;
+    settings.adapter = gfx::EGA;
+    std::string error;
+    ASSERT_TRUE(pc::start(settings, &error)) << error;
+    int driver = gfx::DETECT;
+    int mode = 0;
+    gfx::initgraph(&driver, &mode, "");
+    gfx::setfillstyle(gfx::SOLID_FILL, gfx::BLUE);
+    gfx::bar(0, 0, 319, 174);
+    gfx::setfillstyle(gfx::SOLID_FILL, gfx::LIGHTRED);
+    gfx::bar(320, 175, 639, 349);
+    beep(880, 40);
+    pc::on_window_close(&child_window_closed);
+    {
+        std::ofstream(child_dir + "/ready.part") << getpid() << "\n";
+    }
+    fs::rename(child_dir + "/ready.part", child_dir + "/ready");
+    pc::getch();          // the window's close ends the program from here
+    pc::end_program(4);   // a key came instead
+}
+
+struct Bitmap {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+
+Bitmap load_bitmap(const fs::path& path) {
+    Bitmap b;
+    SDL_Surface* loaded = SDL_LoadBMP(path.c_str());
+    if (!loaded) return b;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return b;
+    b.width = s->w;
+    b.height = s->h;
+    b.rgb.resize(static_cast<size_t>(b.width) * b.height);
+    for (int y = 0; y < b.height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < b.width; ++x) b.rgb[static_cast<size_t>(y) * b.width + x] = row[x] & 0xFFFFFF;
+    }
+    SDL_FreeSurface(s);
+    return b;
+}
+
+// Where a point of the emulated screen lands in the window (its centre).
+SDL_Point in_window(const Bitmap& b, int screen_w, int screen_h, int x, int y) {
+    const SDL_Rect r = picture_rect(b.width, b.height);
+    return SDL_Point{r.x + (2 * x + 1) * r.w / (2 * screen_w), r.y + (2 * y + 1) * r.h / (2 * screen_h)};
+}
+
+uint32_t palette_colour(int adapter, int colour) {
+    Screen s;
+    s.adapter = adapter;
+    s.width = 1;
+    s.height = 1;
+    s.graphics = true;
+    s.pixels.assign(1, static_cast<uint8_t>(colour));
+    std::vector<uint32_t> rgb;
+    int w = 0, h = 0;
+    render_rgb(s, rgb, w, h);
+    return rgb.empty() ? 0xDEADBEEF : rgb[0] & 0xFFFFFF;
+}
+
+std::vector<int16_t> read_samples(const fs::path& path) {
+    const std::string bytes = test_support::read_text(path);
+    std::vector<int16_t> s(bytes.size() / 2);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    return s;
+}
+
+// The sample rate the backend reports in its log ("audio disk 48000 ...").
+int logged_rate(const fs::path& log) {
+    const std::string text = test_support::read_text(log);
+    const size_t at = text.find("audio disk ");
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 11);
+}
+
+// How long the backend kept the speaker at `frequency`, by its own clock
+// ("speaker HZ US" lines of its log); -1 when it never did.
+int64_t logged_tone_us(const fs::path& log, int frequency) {
+    std::istringstream in(test_support::read_text(log));
+    std::string word;
+    int64_t on = -1;
+    while (in >> word) {
+        if (word != "speaker") continue;
+        int hz = 0;
+        long long us = 0;
+        in >> hz >> us;
+        if (hz == frequency) on = us;
+        else if (on >= 0) return us - on;
+    }
+    return -1;
+}
+
+// The sound file holds one tone of `frequency` exactly as long as the
+// backend kept the speaker on, which is at least `ms` (the program may be
+// woken late on a busy machine, never early).
+void expect_one_tone(const fs::path& dir, int frequency, int ms) {
+    const int rate = logged_rate(dir / "desktop.log");
+    ASSERT_GT(rate, 0) << test_support::read_text(dir / "desktop.log");
+    const int64_t on_us = logged_tone_us(dir / "desktop.log", frequency);
+    EXPECT_GE(on_us, ms * 1000) << test_support::read_text(dir / "desktop.log");
+    const ToneFound f = find_tones(read_samples(dir / "audio.raw"), rate);
+    EXPECT_EQ(f.tones, 1);
+    EXPECT_NEAR(f.samples * 1000000.0 / rate, static_cast<double>(on_us), 1500.0);
+    EXPECT_NEAR(f.hertz, frequency, frequency * 0.01);
+}
+
+std::vector<std::pair<std::string, std::string>> window_environment(const fs::path& dir) {
+    return {
+        {"SDL_AUDIODRIVER", "disk"},
+        {"SDL_DISKAUDIOFILE", (dir / "audio.raw").string()},
+        {"TALLYBROOK_DESKTOP_LOG", (dir / "desktop.log").string()},
+        {"TALLYBROOK_WINDOW_DUMP", (dir / "window.bmp").string()},
+        // The window system's libraries keep memory to the end of the process.
+        {"ASAN_OPTIONS", "detect_leaks=0"},
+    };
+}
+
+// Both runs share one test so that only one virtual X server starts at a time.
+TEST(DesktopWindow, ShowsTheScreenSoundsTheSpeakerAndSavesOnClose) {
+    // 1. The backend on its own: an EGA screen of two coloured quarters, a
+    //    beep(880, 40), then the window is closed while a key is awaited.
+    {
+        const fs::path dir = test_support::fresh_dir("desktop_backend_run");
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        auto env = window_environment(dir);
+        env.push_back({"TALLYBROOK_DESKTOP_CHILD", dir.string()});
+        const pid_t runner = test_support::spawn(
+            {"xvfb-run", "-a", self, "--gtest_also_run_disabled_tests",
+             "--gtest_filter=DesktopChild.DISABLED_DrawBeepAndWaitForTheClose"},
+            dir, env, dir / "out.txt", dir / "err.txt");
+        ASSERT_GT(runner, 0);
+        // Wait for the child to be ready (a safety limit, not a measurement).
+        int status = -1;
+        for (int i = 0; i < 1200 && !fs::exists(dir / "ready"); ++i) {
+            int raw = 0;
+            if (waitpid(runner, &raw, WNOHANG) == runner) {
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(fs::exists(dir / "ready"))
+            << "status " << status << "\n" << test_support::read_text(dir / "out.txt")
+            << test_support::read_text(dir / "err.txt");
+        const pid_t child = std::atoi(test_support::read_text(dir / "ready").c_str());
+        ASSERT_GT(child, 0);
+        // The window system asks the program to close (as a window manager does).
+        kill(child, SIGTERM);
+        EXPECT_EQ(test_support::wait_status(runner), 0) << test_support::read_text(dir / "out.txt")
+                                                         << test_support::read_text(dir / "err.txt");
+        EXPECT_TRUE(fs::exists(dir / "closed"));
+
+        expect_one_tone(dir, 880, 40);
+
+        const Bitmap window = load_bitmap(dir / "window.bmp");
+        ASSERT_GT(window.width, 0) << SDL_GetError();
+        // The 640x350 screen fills a 4:3 picture: each quarter shows in its
+        // quarter of the picture, the top half exactly as tall as the bottom.
+        struct Point { int x, y, colour; };
+        const Point points[] = {
+            {160, 87, gfx::BLUE}, {480, 262, gfx::LIGHTRED}, {480, 87, gfx::BLACK}, {160, 262, gfx::BLACK},
+            {2, 172, gfx::BLUE}, {317, 2, gfx::BLUE}, {322, 177, gfx::LIGHTRED}, {637, 347, gfx::LIGHTRED},
+            {2, 177, gfx::BLACK}, {322, 172, gfx::BLACK},
+        };
+        for (const Point& p : points) {
+            const SDL_Point w = in_window(window, 640, 350, p.x, p.y);
+            EXPECT_EQ(window.at(w.x, w.y), palette_colour(gfx::EGA, p.colour))
+                << "screen " << p.x << "," << p.y << " window " << w.x << "," << w.y;
+        }
+        const SDL_Rect picture = picture_rect(window.width, window.height);
+        EXPECT_EQ(picture.w * 3, picture.h * 4);
+    }
+
+    // 2. The program itself, started where no records file is: the message
+    //    in the window, one beep of 280 Hz for 40 ms, status 1.
+    {
+        const fs::path dir = test_support::fresh_dir("desktop_program_run");
+        const test_support::ProcessResult r =
+            test_support::run({"xvfb-run", "-a", TALLYBROOK_BIN}, dir, window_environment(dir));
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+
+        expect_one_tone(dir, 280, 40);
+
+        // "Cannot open records file..." in the 8x8 font at (106, 188) of the
+        // VGA screen: lit pixels there and nowhere else.
+        const Bitmap window = load_bitmap(dir / "window.bmp");
+        ASSERT_GT(window.width, 0) << SDL_GetError();
+        const SDL_Point top_left = in_window(window, 640, 480, 106 - 1, 188 - 1);
+        const SDL_Point bottom_right = in_window(window, 640, 480, 106 + 27 * 8, 188 + 8);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < window.height; ++y)
+            for (int x = 0; x < window.width; ++x) {
+                if (window.at(x, y) == 0) continue;
+                const bool in_box = x >= top_left.x && x <= bottom_right.x && y >= top_left.y && y <= bottom_right.y;
+                ++(in_box ? inside : outside);
+            }
+        EXPECT_GT(inside, 27 * 8);   // at least a few pixels a letter
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// The program's command line: options, refusals with the usage text, the
+// records file that --new-records writes, and each --adapter name reaching
+// the start-up.
+#include "records/records_file.h"
+#include "records/student_table.h"
+#include "support/subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test_support::fresh_dir;
+using test_support::read_text;
+using test_support::run;
+
+namespace {
+
+std::vector<std::string> program(std::vector<std::string> args) {
+    args.insert(args.begin(), TALLYBROOK_BIN);
+    return args;
+}
+
+TEST(CommandLine, OptionsThatStopBeforeStarting) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;   // must appear on standard output ("" nothing)
+        const char* err;   // must appear on standard error ("" nothing)
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: tallybrook", ""},
+        {{"--version"}, 0, "tallybrook 1.0", ""},
+        {{"--bogus"}, 2, "", "unknown option '--bogus'"},
+        {{"stray"}, 2, "", "unknown option 'stray'"},
+        {{"-h"}, 2, "", "unknown option '-h'"},
+        {{"--adapter"}, 2, "", "option --adapter needs a value"},
+        {{"--adapter="}, 2, "", "option --adapter needs a value"},
+        {{"--adapter", "svga"}, 2, "", "unknown adapter 'svga'"},
+        {{"--adapter", "VGA"}, 2, "", "unknown adapter 'VGA'"},
+        {{"--headless", "--keys"}, 2, "", "option --keys needs a value"},
+        {{"--headless", "--trace"}, 2, "", "option --trace needs a value"},
+        {{"--headless", "--screenshots"}, 2, "", "option --screenshots needs a value"},
+        {{"--keys", "script.txt"}, 2, "", "work only with --headless"},
+        {{"--trace", "trace.txt"}, 2, "", "work only with --headless"},
+        {{"--help=yes"}, 2, "", "option --help takes no value"},
+        {{"--mute", "--bogus", "--help"}, 2, "", "unknown option '--bogus'"},
+    };
+    const fs::path dir = fresh_dir("command_line_options");
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        const test_support::ProcessResult r = run(program(c.args), dir);
+        EXPECT_EQ(r.status, c.status) << shown;
+        if (*c.out) EXPECT_NE(r.out.find(c.out), std::string::npos) << shown << r.out;
+        else EXPECT_EQ(r.out, "") << shown;
+        if (*c.err) {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << shown << r.err;
+            EXPECT_NE(r.err.find("Usage: tallybrook"), std::string::npos) << shown;
+        } else {
+            EXPECT_EQ(r.err, "") << shown;
+        }
+        // Nothing was started: no records file, no window, no trace.
+        EXPECT_FALSE(fs::exists(dir / "TLYBRECS.DAT")) << shown;
+        EXPECT_FALSE(fs::exists(dir / "trace.txt")) << shown;
+    }
+}
+
+TEST(CommandLine, NewRecordsWritesThreeFreshRecordsOnce) {
+    const fs::path dir = fresh_dir("command_line_new_records");
+    const fs::path file = dir / "TLYBRECS.DAT";
+
+    test_support::ProcessResult r = run(program({"--new-records"}), dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_TRUE(fs::exists(file));
+
+    // The bytes are exactly the encoding of three fresh records.
+    static StudentTable fresh{};
+    for (StudentRecord& record : fresh.records) make_fresh_record(record);
+    const std::vector<uint8_t> expected = encode_table(fresh);
+    const std::string written = read_text(file);
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_EQ(std::memcmp(written.data(), expected.data(), expected.size()), 0);
+    static StudentTable read_back{};
+    decode_table(std::vector<uint8_t>(written.begin(), written.end()), read_back);
+    for (const StudentRecord& record : read_back.records) {
+        EXPECT_EQ(record.first_name[0], 0);
+        EXPECT_STREQ(record.word_problem_names[0], "Susan");
+        EXPECT_EQ(record.progress[0].level, 1);
+        EXPECT_EQ(record.spare_b, 100);
+    }
+    // No temporary file is left beside it.
+    int entries = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+
+    // A second run never replaces a file that may hold a child's progress.
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << "someone's records";
+    }
+    r = run(program({"--new-records"}), dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("TLYBRECS.DAT already exists"), std::string::npos) << r.err;
+    EXPECT_EQ(read_text(file), "someone's records");
+}
+
+// Each adapter name reaches the start-up: the supported ones show the
+// missing-file message at their own layout point, the others are refused.
+TEST(CommandLine, AdapterNamesReachStartUp) {
+    struct Case {
+        const char* name;
+        const char* expected;   // the message's point in the trace, or the refusal
+        bool refused;
+    };
+    const Case cases[] = {
+        {"vga", "text 106 188 ", false},
+        {"ega", "text 106 136 ", false},
+        {"egamono", "text 106 136 ", false},
+        {"cga", "text 106 76 ", false},
+        {"hercules", "text 119 136 ", false},
+        {"ibm8514", "text 106 304 ", false},
+        {"mcga", "or unsupported graphics adapter.", true},
+        {"ega64", "or unsupported graphics adapter.", true},
+        {"att400", "or unsupported graphics adapter.", true},
+        {"pc3270", "or unsupported graphics adapter.", true},
+    };
+    const fs::path dir = fresh_dir("command_line_adapters");
+    for (const Case& c : cases) {
+        const test_support::ProcessResult r =
+            run(program({"--headless", "--adapter", c.name, "--trace", "trace.txt"}), dir);
+        EXPECT_EQ(r.status, 1) << c.name << r.err;
+        const std::string trace = read_text(dir / "trace.txt");
+        if (c.refused) {
+            EXPECT_NE(r.out.find("Graphics system error: "), std::string::npos) << c.name << r.out;
+            EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.name << r.out;
+            EXPECT_EQ(trace.find("Cannot open records file"), std::string::npos) << c.name;
+        } else {
+            const size_t message = trace.find("\"Cannot open records file...\"");
+            ASSERT_NE(message, std::string::npos) << c.name << "\n" << trace;
+            const size_t line = trace.rfind('\n', message) + 1;
+            const std::string event = trace.substr(line, message - line);
+            EXPECT_NE(event.find(c.expected), std::string::npos) << c.name << ": " << event;
+            EXPECT_NE(trace.find("tone 280"), std::string::npos) << c.name;
+        }
+        EXPECT_NE(trace.find("exit 1"), std::string::npos) << c.name;
+    }
+}
+
+} // namespace
