@@ -7,9 +7,10 @@
 // changed since the last frame, at most about 60 times a second.
 //
 // Environment variables for tests and benchmarks:
-//   TALLYBROOK_DESKTOP_LOG=FILE  writes "audio ...", "speaker HZ US" (US: the
-//                                backend's clock) and "frame NS VERSION" (NS:
-//                                wall-clock nanoseconds) lines
+//   TALLYBROOK_DESKTOP_LOG=FILE  writes "audio ...", "speaker HZ US" and
+//                                "wait-key US" (US: the backend's clock), and
+//                                "frame NS VERSION" (NS: wall-clock
+//                                nanoseconds) lines
 //   TALLYBROOK_WINDOW_DUMP=FILE  at the end, saves the window's picture as BMP
 #include "platform/backend.h"
 #include "platform/desktop/desktop.h"
@@ -259,6 +260,7 @@ void DesktopBackend::handle(const SDL_Event& e) {
 }
 
 int DesktopBackend::read_key() {
+    bool waiting = false;
     for (;;) {
         pump();
         redraw_if_due();
@@ -267,6 +269,11 @@ int DesktopBackend::read_key() {
             keys_.pop_front();
             return byte;
         }
+        if (!waiting && log_) {
+            std::fprintf(log_, "wait-key %lld\n", static_cast<long long>(now_us()));
+            std::fflush(log_);
+        }
+        waiting = true;
         wait_events(ms_until_frame());
     }
 }
