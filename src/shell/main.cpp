@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!pc::start(settings, &error)) {
         std::fprintf(stderr, "tallybrook: %s\n", error.c_str());
+        if (!settings.headless) std::fprintf(stderr, "(--headless runs the program without a window)\n");
         return 1;
     }
     pc::end_program(run_program());

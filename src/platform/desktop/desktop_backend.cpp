@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <memory>
@@ -107,6 +108,15 @@ bool DesktopBackend::open(const Settings& settings, std::string* error) {
         return false;
     }
     video_started_ = true;
+    // Without a display SDL falls back on a window nobody can see; only take
+    // that when it was asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::getenv("SDL_VIDEODRIVER") == nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        if (error) *error = "cannot open a window: no display found";
+        close();
+        return false;
+    }
 
     // A 4:3 window at least as wide as the adapter's screen, larger when the
     // desktop has room for it.
@@ -129,12 +139,13 @@ bool DesktopBackend::open(const Settings& settings, std::string* error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
+    if (log_) std::fprintf(log_, "video %s\n", SDL_GetCurrentVideoDriver());
     SDL_StartTextInput();
+
+    draw();   // the window shows the (still empty) screen at once
 
     if (!mute_) open_audio();
     else if (log_) std::fprintf(log_, "audio muted\n");
-
-    draw();   // the window shows the (still empty) screen at once
     return true;
 }
 
