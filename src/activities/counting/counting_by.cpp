@@ -1,0 +1,167 @@
+// Counting by a number: the lesson that lights the first eleven multiples
+// of a step and marks them on the hundred chart, and the free counting
+// screen where the child picks any number from 1 to 20.
+#include "activities/counting/counting_by.h"
+
+#include <cstring>
+
+#include "activities/counting/number_text.h"
+#include "kit/entry.h"
+#include "kit/screen.h"
+#include "kit/sound.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "shell/session_state.h"
+
+namespace {
+
+// Cell size of the hundred chart, which stands from three cells in to
+// thirteen cells in, over the full height of ten rows.
+int chart_cell_width() { return session.max_x / 14; }
+int chart_cell_height() { return session.max_y / 10; }
+
+void write_lines(const char* const* lines, int count, int first_row) {
+    for (int i = 0; i < count; ++i)
+        gfx::outtextxy(session.unit_x, session.unit_y * (first_row + i), lines[i]);
+}
+
+// The strip left of the chart, where the question and the chosen number stand.
+void clear_left_strip() {
+    erase_box(0, 0, session.max_x / 14 * 3 - 2, session.max_y);
+    session.unit_x = static_cast<int16_t>(session.max_x / 9);
+}
+
+} // namespace
+
+void run_counting_lesson(int16_t step) {
+    draw_title_tab(57);
+    session.unit_x = static_cast<int16_t>(session.max_x / 12);
+    session.unit_y = static_cast<int16_t>(session.max_y / 10);
+    set_text_scale(4);
+    const int ux = session.unit_x;
+    const int uy = session.unit_y;
+
+    char text[24];
+    for (int i = 0; i <= 10; ++i) {
+        number_text(static_cast<int16_t>(step * (i + 1)), text);
+        gfx::outtextxy((i + 1) * ux, uy * 3, text);
+    }
+    char step_text[NUMBER_TEXT_SIZE];
+    number_text(step, step_text);
+    std::strcpy(text, "Let's count by ");
+    std::strcat(text, step_text);
+    std::strcat(text, "'s.");
+    gfx::outtextxy(ux * 6, uy * 2 - uy / 2, text);
+
+    for (int i = 0; i <= 10; ++i) {
+        const int cell_x = (i + 1) * ux - ux / 2;
+        const int cell_y = uy * 3 - uy / 10 * 4;
+        invert_cell(cell_x, cell_y);
+        beep(1080, 40);
+        wait_ms(session.speed_factor * 10);
+        invert_cell(cell_x, cell_y);
+    }
+    wait_ms(session.speed_factor * 30);
+    wait_space_bar(3);
+    if (step == 1) return;
+
+    gfx::clearviewport();
+    session.unit_x = static_cast<int16_t>(session.max_x / 9);
+    gfx::outtextxy(session.unit_x, session.unit_y, "Counting by");
+    set_text_scale(5);
+    gfx::outtextxy(session.unit_x, session.unit_y * 2, step_text);
+    set_text_scale(3);
+    draw_hundred_grid();
+    draw_hundred_numbers();
+    mark_multiples(step);
+
+    session.unit_x = static_cast<int16_t>(session.max_x / 9);
+    set_text_scale(3);
+    gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
+    static const char* const continue_lines[] = {"(Press", "space-bar", "to", "continue)"};
+    write_lines(continue_lines, 4, 6);
+    session.unit_x = static_cast<int16_t>(session.max_x / 2);
+    pc::getch();
+}
+
+void run_counting_by() {
+    do {
+        count_by_chosen_number();
+    } while (pc::getch() != pc::KEY_ESC);
+    session.unit_x = static_cast<int16_t>(session.max_x / 2);
+}
+
+void count_by_chosen_number() {
+    gfx::cleardevice();
+    draw_hundred_grid();
+    draw_hundred_numbers();
+    gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
+    set_text_scale(3);
+    clear_left_strip();
+    static const char* const question_lines[] = {"Enter", "a number", "( 1 - 20 )", "you want",
+                                                 "to count by:"};
+    write_lines(question_lines, 5, 4);
+
+    set_text_scale(5);
+    char chosen[5] = {};
+    read_line_centered(session.unit_x, session.unit_y * 2, 0, 3, chosen);
+    int value = typed_number(chosen);
+    while (value > 20 || value < 1) {
+        beep(380, 60);
+        read_line_centered(session.unit_x, session.unit_y * 2, 0, 3, chosen);
+        value = typed_number(chosen);
+    }
+
+    clear_left_strip();
+    set_text_scale(3);
+    gfx::outtextxy(session.unit_x, session.unit_y, "Counting by");
+    set_text_scale(5);
+    gfx::outtextxy(session.unit_x, session.unit_y * 2, chosen);
+    mark_multiples(static_cast<int16_t>(value));
+
+    set_text_scale(3);
+    session.unit_x = static_cast<int16_t>(session.max_x / 9);
+    static const char* const again_lines[] = {"(Press Esc", "or use", "space-bar", "to count", "again.)"};
+    write_lines(again_lines, 5, 4);
+}
+
+void draw_hundred_grid() {
+    const int cw = chart_cell_width();
+    const int ch = chart_cell_height();
+    session.unit_x = static_cast<int16_t>(cw);
+    session.unit_y = static_cast<int16_t>(ch);
+    gfx::setlinestyle(gfx::SOLID_LINE, 0, gfx::NORM_WIDTH);
+    for (int i = 0; i <= 10; ++i) gfx::line(3 * cw, i * ch, 13 * cw, i * ch);
+    for (int i = 0; i <= 10; ++i) gfx::line((i + 3) * cw, 0, (i + 3) * cw, 10 * ch);
+    session.unit_x = static_cast<int16_t>(session.max_x / 2);
+}
+
+void draw_hundred_numbers() {
+    const int cw = chart_cell_width();
+    set_text_scale(4);
+    gfx::settextjustify(gfx::RIGHT_TEXT, gfx::CENTER_TEXT);
+    char text[NUMBER_TEXT_SIZE];
+    for (int row = 1; row <= 10; ++row) {
+        for (int column = 1; column <= 10; ++column) {
+            number_text(static_cast<int16_t>((row - 1) * 10 + column), text);
+            gfx::outtextxy((column + 3) * cw, row * session.unit_y - session.max_y / 14, text);
+        }
+    }
+}
+
+void mark_multiples(int16_t step) {
+    const int cw = chart_cell_width();
+    const int ch = chart_cell_height();
+    session.unit_x = static_cast<int16_t>(cw);
+    session.unit_y = static_cast<int16_t>(ch);
+    if (step > 0) {
+        const int count = 100 / step;
+        for (int i = 1; i <= count; ++i) {
+            const int m = i * step;
+            invert_cell(((m - 1) % 10 + 3) * cw, (m - 1) / 10 * ch);
+            beep(880, 40);
+            wait_ms(session.speed_factor * 5);
+        }
+    }
+    session.unit_x = static_cast<int16_t>(session.max_x / 2);
+}
