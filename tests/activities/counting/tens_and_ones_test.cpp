@@ -15,6 +15,7 @@
 namespace {
 
 struct Adapter {
+    const char* name;
     int driver;
     int max_x;  // 0: the screen's own width
     int fg_color;
@@ -124,14 +125,18 @@ TEST_P(TenRodTest, LineBecomesFramedRodWithOrWithoutImageMemory) {
     EXPECT_NE(gfx::getpixel(x_ - 9 * u_, top + f_ + 2), 0u);
 }
 
-const Adapter vga{gfx::VGA, 639, 63, 1};
-const Adapter cga{gfx::CGA, 0, 15, 2};
-const Adapter hercules{gfx::HERCMONO, 0, 1, 0};
+const Adapter vga{"vga", gfx::VGA, 639, 63, 1};
+const Adapter cga{"cga", gfx::CGA, 0, 15, 2};
+const Adapter hercules{"hercules", gfx::HERCMONO, 0, 1, 0};
 
 INSTANTIATE_TEST_SUITE_P(Rods, TenRodTest,
                          ::testing::Values(std::make_tuple(vga, 1), std::make_tuple(vga, 2),
                                            std::make_tuple(vga, 3), std::make_tuple(vga, 4),
                                            std::make_tuple(vga, 5), std::make_tuple(cga, 1),
-                                           std::make_tuple(hercules, 4)));
+                                           std::make_tuple(hercules, 4)),
+                         [](const ::testing::TestParamInfo<std::tuple<Adapter, int>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_rod" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 } // namespace

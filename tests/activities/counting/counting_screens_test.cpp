@@ -1,0 +1,112 @@
+// Pictures of the counting screens on a colour and on the two-colour
+// adapters, written to counting-screens/ in the test output directory for
+// people to look at. Each screen is drawn by the real operation with keys
+// from a script; the picture is the one taken when the screen next waits
+// for a key.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "activities/counting/counting.h"
+#include "activities/counting/counting_by.h"
+#include "activities/counting/number_patterns.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "shell/session_state.h"
+#include "shell/startup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Adapter {
+    const char* name;
+    int driver;
+};
+
+const Adapter adapters[] = {{"vga", gfx::VGA}, {"cga", gfx::CGA}, {"hercules", gfx::HERCMONO}};
+
+// Starts the program's screen on the adapter with the keys, draws with
+// `draw`, then reads one more key so that the screen is photographed, and
+// keeps that picture as counting-screens/NAME-ADAPTER.png. With `first`
+// the picture of the first key read is kept instead.
+void photograph(const Adapter& adapter, const std::string& name, const std::string& keys,
+                const std::function<void()>& draw, bool first = false) {
+    const fs::path shots = fs::path(TALLYBROOK_OUTPUT_DIR) / "counting-shots" / (name + "-" + adapter.name);
+    fs::remove_all(shots);
+    fs::create_directories(shots);
+    pc::Settings settings;
+    settings.headless = true;
+    settings.adapter = adapter.driver;
+    settings.keys_text = keys + " Space Space Space Space";
+    settings.screenshots_dir = shots.string();
+    std::string error;
+    ASSERT_TRUE(pc::start(settings, &error)) << error;
+
+    const SessionState saved = session;
+    session = SessionState{};
+    init_graphics();
+    session.speed_factor = 100.0;
+    session.problems_per_set = 4;
+    session.unit_x = static_cast<int16_t>(session.max_x / 2);
+    session.unit_y = static_cast<int16_t>(session.max_y / 10);
+    gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
+    draw();
+    pc::getch();
+    pc::stop();
+    session = saved;
+
+    fs::path last;
+    for (const auto& entry : fs::directory_iterator(shots)) {
+        const bool better = first ? entry.path().filename() < last.filename()
+                                  : entry.path().filename() > last.filename();
+        if (last.empty() || better) last = entry.path();
+    }
+    ASSERT_FALSE(last.empty());
+    const fs::path kept = fs::path(TALLYBROOK_OUTPUT_DIR) / "counting-screens" / (name + "-" + adapter.name + ".png");
+    fs::create_directories(kept.parent_path());
+    fs::copy_file(last, kept, fs::copy_options::overwrite_existing);
+    fs::remove_all(shots);
+}
+
+class CountingScreens : public ::testing::TestWithParam<Adapter> {};
+
+TEST_P(CountingScreens, NumberPatternWithPraiseRays) {
+    photograph(GetParam(), "number-pattern-yes", "\"9\" Enter", [] { ask_number_pattern(5, 1, 1); });
+}
+
+TEST_P(CountingScreens, StepHintAfterTwoMisses) {
+    photograph(GetParam(), "step-hint", "\"4\" Enter Enter", [] { ask_number_pattern(6, 2, 2); });
+}
+
+TEST_P(CountingScreens, HundredChartWithMarks) {
+    photograph(GetParam(), "hundred-chart", "\"7\" Enter", [] { count_by_chosen_number(); });
+}
+
+TEST_P(CountingScreens, CountingLessonRow) {
+    photograph(GetParam(), "counting-lesson-row", "", [] { run_counting_lesson(1); });
+}
+
+TEST_P(CountingScreens, CountingLessonChart) {
+    photograph(GetParam(), "counting-lesson", "Space", [] { run_counting_lesson(5); });
+}
+
+TEST_P(CountingScreens, ShapeRowWithDottedSlot) {
+    // The picture is taken at the first key of the choice: the row and the
+    // dotted slot with its question mark.
+    photograph(GetParam(), "shape-row", "Space Space Enter Enter", [] { run_shape_pattern(5); }, true);
+}
+
+TEST_P(CountingScreens, TensAndOnesAfterTwoRods) {
+    photograph(GetParam(), "tens-and-ones", "", [] {
+        show_tens_and_ones(28, session.max_x / 70 * 40, session.max_y / 34 * 16);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, CountingScreens, ::testing::ValuesIn(adapters),
+                         [](const ::testing::TestParamInfo<Adapter>& info) { return std::string(info.param.name); });
+
+} // namespace
