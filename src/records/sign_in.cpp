@@ -1,0 +1,295 @@
+// Student sign-in: the Num Lock notice, "Is this ..." for each stored
+// student, the name entry for the first empty record, and the greetings.
+// All panels are drawn in the lower part of the screen over what it shows.
+#include "records/sign_in.h"
+
+#include <cstring>
+
+#include "kit/screen.h"
+#include "kit/sound.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "records/student_table.h"
+#include "shell/session_state.h"
+
+namespace {
+
+using gfx::CENTER_TEXT;
+
+constexpr int NAME_LIMIT = NAME_SIZE - 1;  // 17 characters
+
+void set_units() {
+    session.unit_x = session.max_x / 2;
+    session.unit_y = session.max_y / 10;
+}
+
+// Copies a name with its NUL; the bytes behind the NUL stay as they were.
+void copy_name(char* to, const char* from) {
+    std::size_t n = std::strlen(from);
+    if (n > NAME_LIMIT) n = NAME_LIMIT;
+    std::memcpy(to, from, n);
+    to[n] = '\0';
+}
+
+// Reads keys until y, Y, n or N; true for yes.
+bool read_yes_no() {
+    for (;;) {
+        const int key = pc::getch();
+        if (key == 'y' || key == 'Y') return true;
+        if (key == 'n' || key == 'N') return false;
+    }
+}
+
+// The first empty record, or -1 when all three are in use.
+int first_empty_record() {
+    for (int k = 0; k < STUDENT_COUNT; ++k) {
+        if (record_is_empty(students.records[k])) return k;
+    }
+    return -1;
+}
+
+void file_full_notice() {
+    const int ux = session.unit_x;
+    const int uy = session.unit_y;
+    draw_framed_panel(ux / 4, uy * 3 - uy / 8, ux / 4 * 3 + ux, uy * 9 + uy / 3, 1, 60);
+    set_text_scale(3);
+    set_color_if_color(62);
+    gfx::outtextxy(ux, uy * 4, "The students' record file is full.");
+    gfx::outtextxy(ux, uy * 5, "To delete a name, press 'y' at any name,");
+    gfx::outtextxy(ux, uy * 6, "press ALT-F9 at the main menu, and");
+    gfx::outtextxy(ux, uy * 7, "then follow directions in TLYB.DOC");
+    gfx::setcolor(session.fg_color);
+    beep(320, 80);
+    wait_ms(session.speed_factor * 20);
+    gfx::outtextxy(ux, uy * 8, "(Press space-bar to continue)");
+    pc::getch();
+}
+
+// The question for record current_student. True when the offering must go on
+// from current_student (find_student's work); false when the sign-in is
+// complete.
+bool ask_and_answer() {
+    set_units();
+    const int ux = session.unit_x;
+    const int uy = session.unit_y;
+    draw_framed_panel(ux / 4, uy * 3 + uy / 2, session.max_x - ux / 4, uy * 8 + uy / 8, 7, 58);
+    for (int f = 340; f < 2400; f += 30) beep(f, 20);
+
+    gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
+    set_text_scale(4);
+    char question[NAME_SIZE * 2 + 4];
+    std::strcpy(question, session.first_name);
+    std::strcat(question, " ");
+    std::strcat(question, session.last_name);
+    std::strcat(question, " ?");
+    gfx::outtextxy(ux, uy * 4 + uy / 2, "Is this");
+    set_color_if_color(61);
+    gfx::outtextxy(ux, uy * 5 + uy / 2, question);
+    gfx::setcolor(session.fg_color);
+    gfx::outtextxy(ux, uy * 7, "y = yes   or   n = no");
+
+    if (read_yes_no()) {
+        erase_box(ux / 12 * 4, uy * 4 - uy / 4, ux / 12 * 8 + ux, uy * 8 - uy / 4);
+        set_text_scale(5);
+        gfx::outtextxy(ux, uy * 4 + uy / 2, "Hello again");
+        char greeting[NAME_SIZE + 2];
+        std::strcpy(greeting, session.first_name);
+        std::strcat(greeting, " !");
+        set_color_if_color(58);
+        gfx::outtextxy(ux, uy * 6, greeting);
+        gfx::setcolor(session.fg_color);
+        play_tune(greeting_tune);
+        wait_ms(session.speed_factor * 10);
+        return false;
+    }
+
+    session.current_student = static_cast<int16_t>(session.current_student + 1);
+    if (session.current_student < STUDENT_COUNT) {
+        draw_panel(ux / 4, uy * 3 + uy / 8, session.max_x - ux / 4, uy * 8 + uy / 2, 7);
+        return true;
+    }
+    const int empty = first_empty_record();
+    if (empty >= 0) {
+        draw_panel(ux / 4, uy * 3 + uy / 8, session.max_x - ux / 4, uy * 8 + uy / 2, 7);
+        session.current_student = static_cast<int16_t>(empty);
+        enter_new_name();
+        return false;
+    }
+    session.current_student = 0;
+    file_full_notice();
+    return true;
+}
+
+} // namespace
+
+void sign_in() {
+    set_units();
+    const int ux = session.unit_x;
+    const int uy = session.unit_y;
+    gfx::settextjustify(CENTER_TEXT, gfx::BOTTOM_TEXT);
+    set_text_scale(3);
+
+    set_color_if_color(62);
+    draw_panel(ux / 7, uy * 7 - uy / 8, ux / 7 * 6 + ux, session.max_y, 9);
+    gfx::outtextxy(ux, uy * 8 - uy / 4, "Please be sure the Num Lock key is ON");
+    gfx::outtextxy(ux, uy * 9 - uy / 2, "if you use the key pad to enter numbers !");
+    gfx::setcolor(session.fg_color);
+    gfx::outtextxy(ux, uy * 9 + uy / 2, "(Press any key to continue.)");
+
+    beep(680, 200);
+    wait_ms(session.speed_factor * 2);
+    beep(680, 200);
+    wait_ms(session.speed_factor * 2);
+    beep(680, 200);
+    pc::getch();
+
+    gfx::setcolor(session.fg_color);
+    draw_panel(ux / 8, uy * 7 - uy / 8, ux / 8 * 7 + ux, session.max_y, 9);
+
+    if (record_is_empty(students.records[0])) {
+        session.current_student = 0;
+        enter_new_name();
+    } else {
+        find_student();
+    }
+}
+
+// The stored students are offered one by one; the offering goes on in this
+// loop rather than by calling back and forth, so a child who keeps answering
+// 'n' does not deepen the stack.
+void find_student() {
+    for (;;) {
+        set_units();
+        while (record_is_empty(students.records[session.current_student])) {
+            session.current_student = static_cast<int16_t>(session.current_student + 1);
+            if (session.current_student >= STUDENT_COUNT) {
+                const int empty = first_empty_record();
+                if (empty >= 0) {
+                    session.current_student = static_cast<int16_t>(empty);
+                    enter_new_name();
+                    return;
+                }
+                session.current_student = 0;
+            }
+        }
+        const StudentRecord& record = students.records[session.current_student];
+        copy_name(session.first_name, record.first_name);
+        copy_name(session.last_name, record.last_name);
+        if (!ask_and_answer()) return;
+    }
+}
+
+void ask_is_this() {
+    if (ask_and_answer()) find_student();
+}
+
+void enter_new_name() {
+    for (;;) {
+        set_units();
+        int ux = session.unit_x;
+        const int uy = session.unit_y;
+        draw_framed_panel(ux / 8, uy * 7 - uy / 8, ux / 8 * 7 + ux, session.max_y, 9, 58);
+        gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
+        set_text_scale(3);
+        gfx::outtextxy(ux, uy * 8 - uy / 4,
+                       session.new_name_prompt == 1 ? "Type new FIRST name, and press <Enter>:"
+                                                    : "Type your FIRST name, and press <Enter>:");
+        beep(880, 100);
+        set_text_scale(4);
+        gfx::outtextxy(ux / 3 + ux / 5, uy * 9 + uy / 4, "? >");
+
+        StudentRecord& record = students.records[session.current_student];
+        read_name(session.first_name);
+        copy_name(record.first_name, session.first_name);
+
+        ux = session.unit_x;
+        erase_box(ux / 9 * 2, uy * 7 + uy / 4, session.max_x / 24 * 21, uy * 8 + uy / 4);
+        erase_box(ux / 2 + ux / 8, uy * 8, ux / 2 + ux, uy * 10 - uy / 8);
+
+        gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
+        set_text_scale(3);
+        if (session.new_name_prompt == 1) {
+            gfx::outtextxy(ux, uy * 8 - uy / 4, "Type new LAST name, and press <Enter>:");
+            session.new_name_prompt = 0;
+        } else {
+            gfx::outtextxy(ux, uy * 8 - uy / 4, "Type your LAST name, and press <Enter>:");
+        }
+        beep(880, 80);
+        set_text_scale(4);
+
+        read_name(session.last_name);
+        copy_name(record.last_name, session.last_name);
+
+        if (confirm_name()) break;
+    }
+
+    const int uy = session.unit_y;
+    draw_framed_panel(session.max_x / 8, uy * 3 + uy / 8, session.max_x / 8 * 7, uy * 6 + uy / 2, 7, 58);
+    for (int f = 440; f < 2000; f += 40) beep(f, 15);
+
+    session.unit_x = session.max_x / 2;
+    set_text_scale(7);
+    set_color_if_color(58);
+    gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
+    char greeting[NAME_SIZE + 8];
+    std::strcpy(greeting, "Hello ");
+    std::strcat(greeting, session.first_name);
+    std::strcat(greeting, " !");
+    draw_bold_text(session.unit_x, uy * 4 + uy / 2, 0, greeting);
+    gfx::setcolor(session.fg_color);
+    play_tune(greeting_tune);
+}
+
+bool confirm_name() {
+    const int ux = session.unit_x;
+    const int uy = session.unit_y;
+    draw_panel(ux / 16, uy * 7 - uy / 8, ux / 8 * 7 + ux, session.max_y, 9);
+    set_text_scale(3);
+    gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
+    char confirmation[NAME_SIZE * 2 + 12];
+    std::strcpy(confirmation, "The name ");
+    std::strcat(confirmation, session.first_name);
+    std::strcat(confirmation, " ");
+    std::strcat(confirmation, session.last_name);
+    gfx::outtextxy(ux, uy * 8 - uy / 4, confirmation);
+    gfx::outtextxy(ux, uy * 9, "will be used in the program. Are you sure? y/n");
+    if (read_yes_no()) {
+        set_text_scale(4);
+        draw_panel(ux / 16, uy * 7 - uy / 8, ux / 8 * 7 + ux, session.max_y, 9);
+        return true;
+    }
+    return false;
+}
+
+// Up to 17 characters, drawn left-justified at a third of the width while
+// they are typed. Every key other than Enter and Backspace is a character;
+// a Backspace before any character is ignored.
+void read_name(char* buffer) {
+    gfx::settextjustify(gfx::LEFT_TEXT, CENTER_TEXT);
+    session.unit_x = session.max_x / 3;
+    const int ux = session.unit_x;
+    const int uy = session.unit_y;
+    int i = 0;
+    while (i < NAME_LIMIT) {
+        const int key = pc::getch();
+        if (key == pc::KEY_ENTER) {
+            buffer[i] = '\0';
+            session.unit_x = session.max_x / 2;
+            return;
+        }
+        if (key == pc::KEY_BACKSPACE) {
+            if (i == 0) continue;
+            erase_box(ux - ux / 9, uy * 9, ux * 2, uy * 10 - uy / 8);
+            buffer[i - 1] = ' ';
+            i = i - 1;
+            gfx::outtextxy(ux, uy * 9 + uy / 4, buffer);
+            continue;
+        }
+        buffer[i] = static_cast<char>(key);
+        buffer[i + 1] = '\0';
+        i = i + 1;
+        gfx::outtextxy(ux, uy * 9 + uy / 4, buffer);
+    }
+    session.unit_x = session.max_x / 2;
+    gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
+}

@@ -1,0 +1,67 @@
+// The exit question. 'n' saves the records and lets the next child sign in
+// and use the main menu, after which the question comes again; any other key
+// leaves: text mode, the records saved, the program ended.
+#include "shell/exit.h"
+
+#include "kit/screen.h"
+#include "kit/sound.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "records/records_file.h"
+#include "records/sign_in.h"
+#include "shell/main_menu.h"
+#include "shell/session_state.h"
+
+namespace {
+
+// Leaving: graphics closed, text mode back, the records written. A normal end
+// is status 0; a records file that cannot be written is reported and ends
+// with status 1 (the old file is left as it was).
+[[noreturn]] void leave_program() {
+    gfx::closegraph();
+    gfx::restorecrtmode();
+    if (!save_records()) {
+        pc::report("Cannot update the records file.\n");
+        pc::end_program(1);
+    }
+    pc::end_program(0);
+}
+
+// After 'n' the records could not be written: the message stays on the
+// screen long enough to be read, then the program ends with status 1.
+[[noreturn]] void stop_after_failed_save() {
+    gfx::cleardevice();
+    set_text_scale(3);
+    gfx::outtextxy(session.unit_x, session.unit_y * 3, "Error updating the records file.");
+    beep(330, 40);
+    wait_ms(session.speed_factor * 50);
+    pc::end_program(1);
+}
+
+} // namespace
+
+void leave_on_window_close() { leave_program(); }
+
+void run_exit() {
+    for (;;) {
+        session.unit_x = static_cast<int16_t>(session.max_x / 2);
+        session.unit_y = static_cast<int16_t>(session.max_y / 10);
+        const int ux = session.unit_x;
+        const int uy = session.unit_y;
+        draw_framed_panel(ux / 8, uy * 7, ux / 8 * 7 + ux, uy * 10, 2, 4);
+        gfx::setcolor(session.fg_color);
+        gfx::settextjustify(gfx::CENTER_TEXT, gfx::BOTTOM_TEXT);
+        set_text_scale(4);
+        draw_bold_text(ux, uy * 8 + uy / 4, 0, "Exit Tallybrook 1+2 ?");
+        gfx::outtextxy(ux, uy * 9 + uy / 3, "'y' = yes     'n'= no");
+
+        const int key = pc::getch();
+        if (key != 'n' && key != 'N') leave_program();
+
+        if (!save_records()) stop_after_failed_save();
+        session.current_student = 0;
+        find_student();
+        run_main_menu();
+    }
+}
