@@ -1,0 +1,87 @@
+// Scenarios: the real program, run headless in a fresh temporary directory
+// with a given records file and key script.
+//
+//   scenario::Setup setup;
+//   setup.records = scenario::records_file(scenario::students({"Ann", "Lee"}));
+//   setup.keys = "Space \"y\" Esc \"y\"";
+//   scenario::Result r = scenario::run(setup);
+//   EXPECT_EQ(r.status, 0);
+//   EXPECT_TRUE(r.has_text("Hello again"));
+//
+// The result holds the exit status, the trace lines, what the program wrote
+// to standard output and standard error, and the records file afterwards.
+// With Setup::screenshots the screenshots (one per key read and one at the
+// end, numbered from 1) are kept in Result::screenshots_dir.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "records/student_table.h"
+
+namespace scenario {
+
+struct Setup {
+    std::string keys;                  // key script text ("quoted text", Enter, Esc, ...)
+    bool records_present = true;       // false: no TLYBRECS.DAT in the directory
+    std::vector<uint8_t> records;      // TLYBRECS.DAT as it is before the run
+    bool records_read_only = false;    // the records file is marked read-only
+    std::string adapter;               // --adapter value; empty: the program's default (VGA)
+    bool screenshots = false;          // keep a PNG per key read
+    std::vector<std::string> extra_args;
+};
+
+// A text the program drew (a `text X Y COLOUR "STRING"` trace event).
+struct TextEvent {
+    std::size_t line;   // index into Result::trace
+    long long time;     // virtual milliseconds
+    int x, y, colour;
+    std::string text;
+};
+
+struct Result {
+    int status = -1;                   // exit status; -1 when the program did not exit normally
+    std::vector<std::string> trace;    // one event per line, "TIME EVENT ..."
+    std::string out, err;              // standard output and standard error
+    bool records_exist = false;        // TLYBRECS.DAT is there afterwards
+    std::vector<uint8_t> records;      // its bytes afterwards
+    std::string screenshots_dir;       // with Setup::screenshots: NNNN.png files
+
+    // Every text event, in order.
+    std::vector<TextEvent> texts() const;
+    // The first text event at or after trace line `from` whose string is
+    // exactly `text`, stored in *found when given; false when there is none.
+    bool find_text(const std::string& text, TextEvent* found = nullptr, std::size_t from = 0) const;
+    bool has_text(const std::string& text) const { return find_text(text); }
+    // The strings of the text events, in order (handy for ordering checks).
+    std::vector<std::string> text_strings() const;
+    // The events of one kind ("tone", "print", "key", ...): the rest of each
+    // such line after the time and the kind.
+    std::vector<std::string> events(const std::string& kind) const;
+    // The table the records file holds afterwards (decoded as the program reads it).
+    StudentTable table() const;
+};
+
+// Runs TALLYBROOK_BIN --headless with the setup in a fresh temporary directory,
+// which is removed afterwards (screenshots are copied out first when asked).
+Result run(const Setup& setup);
+
+// --- Building records ---------------------------------------------------------
+
+struct Name {
+    std::string first, last;
+};
+
+// Three fresh records; the given names fill records 0, 1, 2 in order (an
+// empty first name leaves that record empty).
+StudentTable students(const std::vector<Name>& names = {});
+
+// The bytes of a records file holding the table.
+std::vector<uint8_t> records_file(const StudentTable& table);
+
+// Index of `wanted` in `items` at or after `from`; items.size() when absent.
+std::size_t index_of(const std::vector<std::string>& items, const std::string& wanted, std::size_t from = 0);
+
+} // namespace scenario
