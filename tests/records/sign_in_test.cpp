@@ -1,0 +1,170 @@
+// Signing in, driven through the real program with key scripts. Every script
+// starts with a key for the Num Lock notice and, once signed in, leaves with
+// Esc at the main menu and 'y' at the exit question, which saves the records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/scenario.h"
+
+namespace {
+
+using scenario::Name;
+
+const char notice[] = "Please be sure the Num Lock key is ON";
+const char first_prompt[] = "Type your FIRST name, and press <Enter>:";
+const char last_prompt[] = "Type your LAST name, and press <Enter>:";
+const char file_full[] = "The students' record file is full.";
+const char leave[] = " Esc \"y\"";
+
+scenario::Result run(const std::vector<Name>& names, const std::string& keys) {
+    scenario::Setup setup;
+    setup.records = scenario::records_file(scenario::students(names));
+    setup.keys = keys;
+    return scenario::run(setup);
+}
+
+// The texts of the sign-in, in the order they were drawn, up to the main menu.
+std::vector<std::string> sign_in_texts(const scenario::Result& r) {
+    std::vector<std::string> texts;
+    bool started = false;
+    for (const std::string& t : r.text_strings()) {
+        if (t == notice) started = true;
+        if (!started) continue;
+        if (t == "Counting") break;
+        texts.push_back(t);
+    }
+    return texts;
+}
+
+std::string first_name(const scenario::Result& r, int k) { return r.table().records[k].first_name; }
+std::string last_name(const scenario::Result& r, int k) { return r.table().records[k].last_name; }
+
+TEST(SignIn, FreshRecordsGoStraightToTheNameEntry) {
+    const scenario::Result r = run({}, "Space \"Ann\" Enter \"Lee\" Enter \"y\"" + std::string(leave));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> texts = sign_in_texts(r);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], notice);
+    // Nothing is asked between the notice and the first-name prompt.
+    const std::size_t prompt = scenario::index_of(texts, first_prompt);
+    ASSERT_LT(prompt, texts.size());
+    EXPECT_EQ(scenario::index_of(texts, "Is this"), texts.size());
+    EXPECT_LT(scenario::index_of(texts, last_prompt), texts.size());
+    EXPECT_LT(scenario::index_of(texts, "The name Ann Lee"), texts.size());
+    EXPECT_EQ(texts.back(), "Hello Ann !");
+    EXPECT_EQ(first_name(r, 0), "Ann");
+    EXPECT_EQ(last_name(r, 0), "Lee");
+    EXPECT_EQ(first_name(r, 1), "");
+}
+
+struct OfferCase {
+    const char* what;
+    std::vector<Name> stored;
+    std::string answers;                  // keys after the notice, up to the main menu
+    std::vector<std::string> expected;    // texts that must follow in this order
+    std::vector<Name> after;              // the three records' names afterwards
+};
+
+TEST(SignIn, StoredStudentsAreOfferedInTurn) {
+    const Name ann{"Ann", "Lee"}, bo{"Bo", "Ma"}, cy{"Cy", "Ng"}, none{"", ""};
+    const OfferCase cases[] = {
+        {"a returning student", {ann}, "\"y\"",
+         {"Is this", "Ann Lee ?", "Hello again", "Ann !"}, {ann, none, none}},
+        {"'n' leads to the next empty record", {ann}, "\"n\" \"Bo\" Enter \"Ma\" Enter \"y\"",
+         {"Ann Lee ?", first_prompt, "The name Bo Ma", "Hello Bo !"}, {ann, bo, none}},
+        {"the third student", {ann, bo, cy}, "\"n\" \"N\" \"Y\"",
+         {"Ann Lee ?", "Bo Ma ?", "Cy Ng ?", "Hello again", "Cy !"}, {ann, bo, cy}},
+        {"all three used and refused: the file is full, then record 0 again", {ann, bo, cy},
+         "\"n\" \"n\" \"n\" Space \"y\"",
+         {"Ann Lee ?", "Bo Ma ?", "Cy Ng ?", file_full, "(Press space-bar to continue)", "Is this", "Ann Lee ?",
+          "Hello again", "Ann !"},
+         {ann, bo, cy}},
+        {"keys other than y and n are ignored", {ann}, "\"x\" Enter Esc \"y\"",
+         {"Ann Lee ?", "Hello again"}, {ann, none, none}},
+    };
+    for (const OfferCase& t : cases) {
+        SCOPED_TRACE(t.what);
+        const scenario::Result r = run(t.stored, "Space " + t.answers + leave);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> texts = sign_in_texts(r);
+        std::size_t at = 0;
+        for (const std::string& e : t.expected) {
+            at = scenario::index_of(texts, e, at);
+            ASSERT_LT(at, texts.size()) << "missing or out of order: " << e;
+            ++at;
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(first_name(r, k), t.after[k].first) << "record " << k;
+            EXPECT_EQ(last_name(r, k), t.after[k].last) << "record " << k;
+        }
+    }
+}
+
+TEST(SignIn, RefusingTheNameAsksForBothNamesAgain) {
+    const scenario::Result r =
+        run({}, "Space \"Ann\" Enter \"Lee\" Enter \"n\" \"Bea\" Enter \"Kay\" Enter \"x\" \"y\"" + std::string(leave));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> texts = sign_in_texts(r);
+    const std::vector<std::string> expected = {first_prompt, last_prompt, "The name Ann Lee",
+                                               first_prompt, last_prompt, "The name Bea Kay", "Hello Bea !"};
+    std::size_t at = 0;
+    for (const std::string& e : expected) {
+        at = scenario::index_of(texts, e, at);
+        ASSERT_LT(at, texts.size()) << "missing or out of order: " << e;
+        ++at;
+    }
+    EXPECT_EQ(scenario::index_of(texts, "Hello Ann !"), texts.size());
+    EXPECT_EQ(first_name(r, 0), "Bea");
+    EXPECT_EQ(last_name(r, 0), "Kay");
+}
+
+TEST(SignIn, NameEntryKeys) {
+    struct Case {
+        const char* what;
+        std::string first_keys, last_keys;   // the last-name keys include their Enter
+        std::string first, last;
+    };
+    const Case cases[] = {
+        {"17 characters end the entry by themselves", "\"Abcdefghijklmnopq\"", "\"Lee\" Enter",
+         "Abcdefghijklmnopq", "Lee"},
+        {"Backspace before any character is ignored", "Backspace Backspace \"Ann\" Enter", "Backspace \"Lee\" Enter",
+         "Ann", "Lee"},
+        {"Backspace replaces the last character", "\"Anx\" Backspace \"n\" Enter", "\"Le\" Enter", "Ann", "Le"},
+        {"Enter right after Backspace drops the space", "\"Ann\" Backspace Enter", "\"Lee\" Enter", "An", "Lee"},
+        {"Backspace back to the start and on", "\"Ab\" Backspace Backspace Backspace \"Jo\" Enter", "\"Lee\" Enter",
+         "Jo", "Lee"},
+        {"empty names", "Enter", "Enter", "", ""},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        const scenario::Result r = run({}, "Space " + t.first_keys + " " + t.last_keys + " \"y\"" + leave);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(first_name(r, 0), t.first);
+        EXPECT_EQ(last_name(r, 0), t.last);
+        EXPECT_TRUE(r.has_text("The name " + t.first + " " + t.last));
+    }
+}
+
+// Record 0 left empty (both names entered empty) while records 1 and 2 are in
+// use: the next child refuses both stored students and gets record 0.
+TEST(SignIn, AnEmptyFirstRecordIsFilledAfterTheOthersAreRefused) {
+    scenario::Setup setup;
+    setup.records = scenario::records_file(scenario::students({{"", ""}, {"Bo", "Ma"}, {"Cy", "Ng"}}));
+    setup.keys = "Space Enter Enter \"y\" Esc \"n\" \"n\" \"n\" \"Di\" Enter \"Ox\" Enter \"y\" Esc \"y\"";
+    const scenario::Result r = scenario::run(setup);
+    ASSERT_EQ(r.status, 0) << r.err;
+    scenario::TextEvent question;
+    ASSERT_TRUE(r.find_text("Exit Tallybrook 1+2 ?", &question));
+    scenario::TextEvent bo, cy, prompt;
+    ASSERT_TRUE(r.find_text("Bo Ma ?", &bo, question.line));
+    ASSERT_TRUE(r.find_text("Cy Ng ?", &cy, bo.line));
+    ASSERT_TRUE(r.find_text(first_prompt, &prompt, cy.line));
+    EXPECT_EQ(first_name(r, 0), "Di");
+    EXPECT_EQ(first_name(r, 1), "Bo");
+    EXPECT_EQ(first_name(r, 2), "Cy");
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// Pictures of the shell's screens on a colour and on the two-colour adapters,
+// written under TALLYBROOK_OUTPUT_DIR/shell-screens/ to be looked at: the
+// title screen's end, the sign-in panels and greetings, the main menu, both
+// sub-menus and the exit question.
+//
+// Screens that wait for a key are taken from the program's own screenshots
+// (one per key read); the greetings, which no key read follows, are drawn in
+// this process and written directly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/title.h"
+#include "platform/backend.h"
+#include "platform/device.h"
+#include "records/sign_in.h"
+#include "records/student_table.h"
+#include "shell/session_state.h"
+#include "shell/startup.h"
+#include "support/scenario.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Adapter {
+    const char* name;
+    int driver;
+};
+const Adapter adapters[] = {{"vga", 9}, {"cga", 1}, {"hercules", 7}};
+
+fs::path screens_dir() {
+    const fs::path dir = fs::path(TALLYBROOK_OUTPUT_DIR) / "shell-screens";
+    fs::create_directories(dir);
+    return dir;
+}
+
+// A key script built key by key, remembering which screenshot shows what:
+// the screenshot taken when key N is read is numbered N.
+class Script {
+public:
+    // `shows` names the screen that is up when this key is read ("" none).
+    void key(const std::string& token, const std::string& shows = "") {
+        text_ += token + " ";
+        ++count_;
+        if (!shows.empty()) shots_.push_back({count_, shows});
+    }
+    void type(const std::string& characters) {
+        for (char c : characters) key(std::string("byte:") + std::to_string(static_cast<unsigned char>(c)));
+    }
+    const std::string& text() const { return text_; }
+    struct Shot { int number; std::string name; };
+    const std::vector<Shot>& shots() const { return shots_; }
+
+private:
+    std::string text_;
+    int count_ = 0;
+    std::vector<Shot> shots_;
+};
+
+void keep_shots(const scenario::Result& r, const Script& script, const std::string& adapter) {
+    const fs::path out = screens_dir();
+    for (const Script::Shot& s : script.shots()) {
+        char file[16];
+        std::snprintf(file, sizeof file, "%04d.png", s.number);
+        const fs::path from = fs::path(r.screenshots_dir) / file;
+        ASSERT_TRUE(fs::exists(from)) << from;
+        fs::copy_file(from, out / (adapter + "-" + s.name + ".png"), fs::copy_options::overwrite_existing);
+    }
+}
+
+TEST(ShellScreens, StoredStudentsMenusAndExit) {
+    for (const Adapter& a : adapters) {
+        SCOPED_TRACE(a.name);
+        Script s;
+        s.key("Space", "num-lock-notice");
+        s.key("\"n\"", "is-this");
+        s.key("\"n\"");
+        s.key("\"n\"");
+        s.key("Space", "file-full");
+        s.key("\"y\"");
+        s.key("\"2\"", "main-menu");
+        s.key("Esc", "arith-menu");
+        s.key("\"3\"");
+        s.key("Esc", "more-menu");
+        s.key("\"4\"");
+        s.key("Esc", "word-problems-menu");
+        s.key("Esc");
+        s.key("\"y\"", "exit-question");
+
+        scenario::Setup setup;
+        setup.records = scenario::records_file(
+            scenario::students({{"Christopher", "Montgomery"}, {"Bo", "Ma"}, {"Cy", "Ng"}}));
+        setup.keys = s.text();
+        setup.adapter = a.name;
+        setup.screenshots = true;
+        const scenario::Result r = scenario::run(setup);
+        ASSERT_EQ(r.status, 0) << r.err;
+        keep_shots(r, s, a.name);
+    }
+}
+
+TEST(ShellScreens, NameEntry) {
+    for (const Adapter& a : adapters) {
+        SCOPED_TRACE(a.name);
+        Script s;
+        s.key("Space");
+        s.key("byte:67", "first-name-prompt");   // 'C'
+        s.type("hristophe");
+        s.key("\"r\"");
+        s.key("Enter", "first-name-typed");
+        s.type("Montgomery-Smit");
+        s.key("\"h\"");
+        s.key("Enter", "last-name-typed");
+        s.key("\"y\"", "confirm-name");
+        s.key("Esc");
+        s.key("\"y\"");
+
+        scenario::Setup setup;
+        setup.records = scenario::records_file(scenario::students());
+        setup.keys = s.text();
+        setup.adapter = a.name;
+        setup.screenshots = true;
+        const scenario::Result r = scenario::run(setup);
+        ASSERT_EQ(r.status, 0) << r.err;
+        keep_shots(r, s, a.name);
+        EXPECT_EQ(std::string(r.table().records[0].last_name), "Montgomery-Smith");
+    }
+}
+
+// Starts the program's graphics in this process as the start-up does.
+void start_in_process(int driver, const std::string& keys) {
+    pc::Settings settings;
+    settings.headless = true;
+    settings.adapter = driver;
+    settings.keys_text = keys;
+    settings.trace_to_memory = true;
+    std::string error;
+    ASSERT_TRUE(pc::start(settings, &error)) << error;
+    session = SessionState{};
+    init_graphics();
+    session.start_color_mode = session.color_mode;
+    session.speed_factor = 100.0;
+    session.problems_per_set = 4;
+    session.unit_x = static_cast<int16_t>(session.max_x / 2);
+    session.unit_y = static_cast<int16_t>(session.max_y / 10);
+}
+
+void picture(const std::string& adapter, const std::string& name) {
+    const fs::path file = screens_dir() / (adapter + "-" + name + ".png");
+    ASSERT_TRUE(pc::detail::write_png(pc::detail::screen(), file.string())) << file;
+}
+
+TEST(ShellScreens, TitleAndGreetings) {
+    for (const Adapter& a : adapters) {
+        SCOPED_TRACE(a.name);
+        start_in_process(a.driver, "Space \"y\" \"Christopher\" Enter \"Lee\" Enter \"y\"");
+        students = scenario::students({{"Christopher", "Montgomery"}});
+        show_title_screen();
+        picture(a.name, "title");
+        sign_in();
+        picture(a.name, "hello-again");
+        students.records[1].first_name[0] = '\0';
+        session.current_student = 1;
+        enter_new_name();
+        picture(a.name, "hello-new");
+        pc::stop();
+    }
+}
+
+} // namespace
