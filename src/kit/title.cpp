@@ -12,9 +12,11 @@
 
 namespace {
 
-// The maker's name as two big initials and the rest of each word.
-const char logo_initials[2][2] = {"W", "S"};
-const char logo_word_rests[2][8] = {"endle", "pruik"};
+// The maker's name as two big initials and the rest of each word. The rest
+// of the first word stands high beside its initial, the rest of the second
+// low beside its own, so initials open at the upper and lower right suit.
+const char logo_initials[2][2] = {"L", "P"};
+const char logo_word_rests[2][8] = {"iro", "ento"};
 const char logo_software[] = "  s o f t w a r e";
 
 // The small print beside the ring. The two lines stand two pixels apart, so

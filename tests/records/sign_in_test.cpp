@@ -26,16 +26,15 @@ scenario::Result run(const std::vector<Name>& names, const std::string& keys) {
     return scenario::run(setup);
 }
 
-// The texts of the sign-in, in the order they were drawn, up to the main menu.
+// The texts of the sign-in, in the order they were drawn: from the Num Lock
+// notice to the main menu, which starts by clearing the screen.
 std::vector<std::string> sign_in_texts(const scenario::Result& r) {
+    scenario::TextEvent start;
+    if (!r.find_text(notice, &start)) return {};
+    const std::size_t end = r.find_event("clear", start.line);
     std::vector<std::string> texts;
-    bool started = false;
-    for (const std::string& t : r.text_strings()) {
-        if (t == notice) started = true;
-        if (!started) continue;
-        if (t == "Counting") break;
-        texts.push_back(t);
-    }
+    for (const scenario::TextEvent& e : r.texts())
+        if (e.line >= start.line && e.line < end) texts.push_back(e.text);
     return texts;
 }
 

@@ -163,7 +163,9 @@ TEST_F(Dispatch, ArithmeticLevelsRunTheirProblems) {
                 EXPECT_EQ(w[next].b, static_cast<int>(t.problems.size()));
             }
             EXPECT_EQ(level(slot), t.level_after);
-            if (t.drill && !t.problems.empty()) EXPECT_EQ(session.praise_count, 0) << "reset after the drill";
+            if (t.drill && !t.problems.empty()) {
+                EXPECT_EQ(session.praise_count, 0) << "reset after the drill";
+            }
         }
         for (std::size_t p = 0; p < t.problems.size(); ++p)
             EXPECT_EQ(static_cast<int>(boxes[p].size()), t.problems[p].high - t.problems[p].low + 1) << "problem " << p;
@@ -294,7 +296,9 @@ TEST_F(Dispatch, TellTimeWalksTheHourTable) {
             EXPECT_EQ(w[5].what, "record");
             EXPECT_EQ(w[5].a, SLOT_TELL_TIME * 3);
         }
-        if (t.minutes) EXPECT_EQ(kinds.size(), 3u);
+        if (t.minutes) {
+            EXPECT_EQ(kinds.size(), 3u);
+        }
     }
 }
 

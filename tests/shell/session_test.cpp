@@ -23,14 +23,9 @@ scenario::Setup ann_setup(const std::string& keys) {
     return setup;
 }
 
-// The trace line of the first "key N" event at or after `from`.
-std::size_t key_line(const scenario::Result& r, int key, std::size_t from = 0) {
-    const std::string wanted = "key " + std::to_string(key);
-    for (std::size_t i = from; i < r.trace.size(); ++i) {
-        const std::size_t space = r.trace[i].find(' ');
-        if (space != std::string::npos && r.trace[i].compare(space + 1, std::string::npos, wanted) == 0) return i;
-    }
-    return r.trace.size();
+// The trace line of the first read of key `value` at or after `from`.
+std::size_t key_line(const scenario::Result& r, int value, std::size_t from = 0) {
+    return r.find_event("key " + std::to_string(value), from);
 }
 
 TEST(MainMenu, OptionsKeyOpensTheOptionsAndTheMenuComesBack) {

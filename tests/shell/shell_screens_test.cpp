@@ -156,15 +156,18 @@ void picture(const std::string& adapter, const std::string& name) {
 TEST(ShellScreens, TitleAndGreetings) {
     for (const Adapter& a : adapters) {
         SCOPED_TRACE(a.name);
-        start_in_process(a.driver, "Space \"y\" \"Christopher\" Enter \"Lee\" Enter \"y\"");
+        start_in_process(a.driver, "Space \"y\"");
         students = scenario::students({{"Christopher", "Montgomery"}});
         show_title_screen();
         picture(a.name, "title");
         sign_in();
         picture(a.name, "hello-again");
-        students.records[1].first_name[0] = '\0';
-        session.current_student = 1;
-        enter_new_name();
+        pc::stop();
+
+        start_in_process(a.driver, "Space \"Christopher\" Enter \"Lee\" Enter \"y\"");
+        students = scenario::students();
+        show_title_screen();
+        sign_in();
         picture(a.name, "hello-new");
         pc::stop();
     }

@@ -194,6 +194,14 @@ std::vector<std::string> Result::events(const std::string& kind) const {
     return found;
 }
 
+std::size_t Result::find_event(const std::string& event, std::size_t from) const {
+    for (std::size_t i = from; i < trace.size(); ++i) {
+        const std::size_t space = trace[i].find(' ');
+        if (space != std::string::npos && trace[i].compare(space + 1, std::string::npos, event) == 0) return i;
+    }
+    return trace.size();
+}
+
 StudentTable Result::table() const {
     StudentTable t{};
     decode_table(records, t);

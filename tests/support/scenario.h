@@ -60,6 +60,10 @@ struct Result {
     // The events of one kind ("tone", "print", "key", ...): the rest of each
     // such line after the time and the kind.
     std::vector<std::string> events(const std::string& kind) const;
+    // The trace line, at or after `from`, of the first event that is exactly
+    // `event` after its time ("clear", "key 27", "mode text"); trace.size()
+    // when there is none.
+    std::size_t find_event(const std::string& event, std::size_t from = 0) const;
     // The table the records file holds afterwards (decoded as the program reads it).
     StudentTable table() const;
 };
