@@ -101,8 +101,12 @@ private:
 bool DesktopBackend::open(const Settings& settings, std::string* error) {
     mute_ = settings.mute;
     if (const char* path = std::getenv("TALLYBROOK_DESKTOP_LOG")) log_ = std::fopen(path, "w");
+    if (log_) std::fprintf(log_, "open %lld\n", wall_clock_ns());
 
     SDL_SetHint(SDL_HINT_APP_NAME, "Tallybrook 1+2");
+    // The picture is drawn in memory and copied to the window as it is; no
+    // graphics driver is needed, and not loading one makes the start quick.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -139,7 +143,7 @@ bool DesktopBackend::open(const Settings& settings, std::string* error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
-    if (log_) std::fprintf(log_, "video %s\n", SDL_GetCurrentVideoDriver());
+    if (log_) std::fprintf(log_, "video %s %lld\n", SDL_GetCurrentVideoDriver(), wall_clock_ns());
     SDL_StartTextInput();
 
     draw();   // the window shows the (still empty) screen at once
