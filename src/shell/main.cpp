@@ -80,9 +80,11 @@ bool table_holds_records() {
 }
 
 // Closing the window leaves the program as answering the exit question does:
-// the records are saved, so a child's progress is not lost.
+// the records are saved, so a child's progress is not lost. Closed before any
+// records were read (the start-up failed or had not finished), nothing is
+// written and the program ends as a failed start.
 void leave_on_window_close() {
-    if (!table_holds_records()) pc::end_program(0);
+    if (!table_holds_records()) pc::end_program(1);
     if (save_records()) pc::end_program(0);
     pc::report("Cannot update the records file.\n");
     pc::end_program(1);

@@ -368,88 +368,114 @@ std::vector<std::pair<std::string, std::string>> window_environment(const fs::pa
     };
 }
 
-// Both runs share one test so that only one virtual X server starts at a time.
-TEST(DesktopWindow, ShowsTheScreenSoundsTheSpeakerAndSavesOnClose) {
-    // 1. The backend on its own: an EGA screen of two coloured quarters, a
-    //    beep(880, 40), then the window is closed while a key is awaited.
-    {
-        const fs::path dir = test_support::fresh_dir("desktop_backend_run");
-        const std::string self = fs::read_symlink("/proc/self/exe").string();
-        auto env = window_environment(dir);
-        env.push_back({"TALLYBROOK_DESKTOP_CHILD", dir.string()});
-        const pid_t runner = test_support::spawn(
-            {"xvfb-run", "-a", self, "--gtest_also_run_disabled_tests",
-             "--gtest_filter=DesktopChild.DISABLED_DrawBeepAndWaitForTheClose"},
-            dir, env, dir / "out.txt", dir / "err.txt");
-        ASSERT_GT(runner, 0);
-        // Wait for the child to be ready (a safety limit, not a measurement).
-        int status = -1;
-        for (int i = 0; i < 1200 && !fs::exists(dir / "ready"); ++i) {
-            int raw = 0;
-            if (waitpid(runner, &raw, WNOHANG) == runner) {
-                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// Starts a command under its own virtual X server. The servers of tests run
+// side by side would pick the same display number, so they start one at a
+// time under a lock.
+pid_t start_in_window(const std::vector<std::string>& command, const fs::path& dir,
+                      const std::vector<std::pair<std::string, std::string>>& env) {
+    std::vector<std::string> args = {"flock", (fs::path(TALLYBROOK_OUTPUT_DIR) / "xvfb.lock").string(),
+                                     "xvfb-run", "-a"};
+    args.insert(args.end(), command.begin(), command.end());
+    return test_support::spawn(args, dir, env, dir / "out.txt", dir / "err.txt");
+}
+
+// Waits until `file` holds `text`; false, with the exit status in *status,
+// when the process ends first. The limit is a safety net, not a measurement.
+bool wait_for_text(const fs::path& file, const std::string& text, pid_t runner, int* status) {
+    for (int i = 0; i < 2400; ++i) {
+        if (test_support::read_text(file).find(text) != std::string::npos) return true;
+        int raw = 0;
+        if (waitpid(runner, &raw, WNOHANG) == runner) {
+            *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            return test_support::read_text(file).find(text) != std::string::npos;
         }
-        ASSERT_TRUE(fs::exists(dir / "ready"))
-            << "status " << status << "\n" << test_support::read_text(dir / "out.txt")
-            << test_support::read_text(dir / "err.txt");
-        const pid_t child = std::atoi(test_support::read_text(dir / "ready").c_str());
-        ASSERT_GT(child, 0);
-        // The window system asks the program to close (as a window manager does).
-        kill(child, SIGTERM);
-        EXPECT_EQ(test_support::wait_status(runner), 0) << test_support::read_text(dir / "out.txt")
-                                                         << test_support::read_text(dir / "err.txt");
-        EXPECT_TRUE(fs::exists(dir / "closed"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
 
-        expect_one_tone(dir, 880, 40);
+std::string outputs(const fs::path& dir) {
+    return test_support::read_text(dir / "out.txt") + test_support::read_text(dir / "err.txt") +
+           test_support::read_text(dir / "desktop.log");
+}
 
-        const Bitmap window = load_bitmap(dir / "window.bmp");
-        ASSERT_GT(window.width, 0) << SDL_GetError();
-        // The 640x350 screen fills a 4:3 picture: each quarter shows in its
-        // quarter of the picture, the top half exactly as tall as the bottom.
-        struct Point { int x, y, colour; };
-        const Point points[] = {
-            {160, 87, gfx::BLUE}, {480, 262, gfx::LIGHTRED}, {480, 87, gfx::BLACK}, {160, 262, gfx::BLACK},
-            {2, 172, gfx::BLUE}, {317, 2, gfx::BLUE}, {322, 177, gfx::LIGHTRED}, {637, 347, gfx::LIGHTRED},
-            {2, 177, gfx::BLACK}, {322, 172, gfx::BLACK},
-        };
-        for (const Point& p : points) {
-            const SDL_Point w = in_window(window, 640, 350, p.x, p.y);
-            EXPECT_EQ(window.at(w.x, w.y), palette_colour(gfx::EGA, p.colour))
-                << "screen " << p.x << "," << p.y << " window " << w.x << "," << w.y;
+// The backend on its own: an EGA screen of two coloured quarters, a
+// beep(880, 40), then the window is closed while a key is awaited.
+TEST(DesktopWindow, ShowsTheScreenSoundsTheSpeakerAndCallsTheCloseHandler) {
+    const fs::path dir = test_support::fresh_dir("desktop_backend_run");
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    auto env = window_environment(dir);
+    env.push_back({"TALLYBROOK_DESKTOP_CHILD", dir.string()});
+    const pid_t runner = start_in_window(
+        {self, "--gtest_also_run_disabled_tests", "--gtest_filter=DesktopChild.DISABLED_DrawBeepAndWaitForTheClose"},
+        dir, env);
+    ASSERT_GT(runner, 0);
+    int status = -1;
+    ASSERT_TRUE(wait_for_text(dir / "ready", "\n", runner, &status)) << "status " << status << "\n" << outputs(dir);
+    const pid_t child = std::atoi(test_support::read_text(dir / "ready").c_str());
+    ASSERT_GT(child, 0);
+    // The window system asks the program to close (as a window manager does).
+    kill(child, SIGTERM);
+    EXPECT_EQ(test_support::wait_status(runner), 0) << outputs(dir);
+    EXPECT_TRUE(fs::exists(dir / "closed"));
+
+    expect_one_tone(dir, 880, 40);
+
+    const Bitmap window = load_bitmap(dir / "window.bmp");
+    ASSERT_GT(window.width, 0) << SDL_GetError();
+    // The 640x350 screen fills a 4:3 picture: each quarter shows in its
+    // quarter of the picture, the top half exactly as tall as the bottom.
+    struct Point { int x, y, colour; };
+    const Point points[] = {
+        {160, 87, gfx::BLUE}, {480, 262, gfx::LIGHTRED}, {480, 87, gfx::BLACK}, {160, 262, gfx::BLACK},
+        {2, 172, gfx::BLUE}, {317, 2, gfx::BLUE}, {322, 177, gfx::LIGHTRED}, {637, 347, gfx::LIGHTRED},
+        {2, 177, gfx::BLACK}, {322, 172, gfx::BLACK},
+    };
+    for (const Point& p : points) {
+        const SDL_Point w = in_window(window, 640, 350, p.x, p.y);
+        EXPECT_EQ(window.at(w.x, w.y), palette_colour(gfx::EGA, p.colour))
+            << "screen " << p.x << "," << p.y << " window " << w.x << "," << w.y;
+    }
+    const SDL_Rect picture = picture_rect(window.width, window.height);
+    EXPECT_EQ(picture.w * 3, picture.h * 4);
+}
+
+// The program itself, started where no records file is: the message in the
+// window and one beep of 280 Hz for 40 ms. Closing the window during the
+// pause that follows ends the failed start with status 1 and writes no
+// records file.
+TEST(DesktopWindow, ProgramShowsTheMissingRecordsMessageAndWritesNothingOnClose) {
+    const fs::path dir = test_support::fresh_dir("desktop_program_run");
+    const pid_t runner = start_in_window({TALLYBROOK_BIN}, dir, window_environment(dir));
+    ASSERT_GT(runner, 0);
+    int status = -1;
+    ASSERT_TRUE(wait_for_text(dir / "desktop.log", "speaker 0 ", runner, &status))
+        << "status " << status << "\n" << outputs(dir);
+    // Close the window: the window system asks the program's process to stop.
+    const std::string log = test_support::read_text(dir / "desktop.log");
+    const size_t at = log.find("pid ");
+    ASSERT_NE(at, std::string::npos) << log;
+    kill(std::atoi(log.c_str() + at + 4), SIGTERM);
+    EXPECT_EQ(test_support::wait_status(runner), 1) << outputs(dir);
+    EXPECT_FALSE(fs::exists(dir / "TLYBRECS.DAT"));
+
+    expect_one_tone(dir, 280, 40);
+
+    // "Cannot open records file..." in the 8x8 font at (106, 188) of the VGA
+    // screen: lit pixels there and nowhere else.
+    const Bitmap window = load_bitmap(dir / "window.bmp");
+    ASSERT_GT(window.width, 0) << SDL_GetError();
+    const SDL_Point top_left = in_window(window, 640, 480, 106 - 1, 188 - 1);
+    const SDL_Point bottom_right = in_window(window, 640, 480, 106 + 27 * 8, 188 + 8);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x) {
+            if (window.at(x, y) == 0) continue;
+            const bool in_box = x >= top_left.x && x <= bottom_right.x && y >= top_left.y && y <= bottom_right.y;
+            ++(in_box ? inside : outside);
         }
-        const SDL_Rect picture = picture_rect(window.width, window.height);
-        EXPECT_EQ(picture.w * 3, picture.h * 4);
-    }
-
-    // 2. The program itself, started where no records file is: the message
-    //    in the window, one beep of 280 Hz for 40 ms, status 1.
-    {
-        const fs::path dir = test_support::fresh_dir("desktop_program_run");
-        const test_support::ProcessResult r =
-            test_support::run({"xvfb-run", "-a", TALLYBROOK_BIN}, dir, window_environment(dir));
-        EXPECT_EQ(r.status, 1) << r.out << r.err;
-
-        expect_one_tone(dir, 280, 40);
-
-        // "Cannot open records file..." in the 8x8 font at (106, 188) of the
-        // VGA screen: lit pixels there and nowhere else.
-        const Bitmap window = load_bitmap(dir / "window.bmp");
-        ASSERT_GT(window.width, 0) << SDL_GetError();
-        const SDL_Point top_left = in_window(window, 640, 480, 106 - 1, 188 - 1);
-        const SDL_Point bottom_right = in_window(window, 640, 480, 106 + 27 * 8, 188 + 8);
-        int inside = 0, outside = 0;
-        for (int y = 0; y < window.height; ++y)
-            for (int x = 0; x < window.width; ++x) {
-                if (window.at(x, y) == 0) continue;
-                const bool in_box = x >= top_left.x && x <= bottom_right.x && y >= top_left.y && y <= bottom_right.y;
-                ++(in_box ? inside : outside);
-            }
-        EXPECT_GT(inside, 27 * 8);   // at least a few pixels a letter
-        EXPECT_EQ(outside, 0);
-    }
+    EXPECT_GT(inside, 27 * 8);   // at least a few pixels a letter
+    EXPECT_EQ(outside, 0);
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 // changed since the last frame, at most about 60 times a second.
 //
 // Environment variables for tests and benchmarks:
-//   TALLYBROOK_DESKTOP_LOG=FILE  writes "audio ...", "speaker HZ US" and
+//   TALLYBROOK_DESKTOP_LOG=FILE  writes "open NS", "pid N", "video ...",
+//                                "audio ...", "speaker HZ US" and
 //                                "wait-key US" (US: the backend's clock), and
 //                                "frame NS VERSION" (NS: wall-clock
 //                                nanoseconds) lines
@@ -18,6 +19,7 @@
 #include "platform/device.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -101,7 +103,7 @@ private:
 bool DesktopBackend::open(const Settings& settings, std::string* error) {
     mute_ = settings.mute;
     if (const char* path = std::getenv("TALLYBROOK_DESKTOP_LOG")) log_ = std::fopen(path, "w");
-    if (log_) std::fprintf(log_, "open %lld\n", wall_clock_ns());
+    if (log_) std::fprintf(log_, "open %lld\npid %ld\n", wall_clock_ns(), static_cast<long>(getpid()));
 
     SDL_SetHint(SDL_HINT_APP_NAME, "Tallybrook 1+2");
     // The picture is drawn in memory and copied to the window as it is; no
@@ -322,7 +324,10 @@ void DesktopBackend::speaker(int frequency) {
     const int64_t now = now_us();
     tone_->change(now, frequency);
     sounded_ = true;
-    if (log_) std::fprintf(log_, "speaker %d %lld\n", frequency, static_cast<long long>(now));
+    if (log_) {
+        std::fprintf(log_, "speaker %d %lld\n", frequency, static_cast<long long>(now));
+        std::fflush(log_);
+    }
 }
 
 void SDLCALL DesktopBackend::fill_audio(void* self, Uint8* stream, int len) {
