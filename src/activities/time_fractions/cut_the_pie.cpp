@@ -1,0 +1,93 @@
+// Cut the pie: the child presses 2 to 9 and the pie is cut into that many
+// slices with one shaded, beside the fraction; Esc ends the screen.
+#include "activities/time_fractions/pie.h"
+#include "activities/time_fractions/time_fractions.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "kit/entry.h"
+#include "kit/screen.h"
+#include "kit/sound.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "shell/session_state.h"
+
+namespace {
+
+constexpr int KEY_ESC = 27;
+constexpr int PIE_RADIUS = 100;
+
+bool is_pie_digit(int key) { return key >= '2' && key <= '9'; }
+
+// Clears the square the pie stands in, a little wider than the pie.
+void clear_pie_square(int px, int py) { erase_box(px - 102, py - 102, px + 102, py + 102); }
+
+} // namespace
+
+void run_cut_the_pie() {
+    const int16_t max_x = session.max_x;
+    const int16_t max_y = session.max_y;
+    gfx::clearviewport();
+    draw_title_tab(3);
+    gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
+
+    set_text_scale(7);
+    draw_bold_text(max_x / 3 * 2, max_y / 12, 0, "Cut the Pie");
+    set_text_scale(4);
+    gfx::outtextxy(max_x / 4, max_y / 12 * 3, "How many pieces?");
+    set_text_scale(3);
+    gfx::outtextxy(max_x / 4, max_y / 3 + max_y / 50, "( 2 - 9 )");
+    gfx::outtextxy(max_x / 2, max_y / 12 * 11, "Press 2-9 for more, or Esc to exit.");
+
+    // The whole pie, uncut.
+    const int px = max_x / 3 * 2;
+    const int py = max_y / 2;
+    clear_pie_square(px, py);
+    gfx::setlinestyle(gfx::SOLID_LINE, 0, gfx::THICK_WIDTH);
+    set_color_if_color(60);
+    gfx::circle(px, py, PIE_RADIUS);
+    gfx::setcolor(session.fg_color);
+
+    set_text_scale(5);
+    blink_cursor_until_key(px, py);
+    session.unit_x = static_cast<int16_t>(max_x / 20);
+    session.unit_y = static_cast<int16_t>(max_y / 12);
+
+    // The label of the last choice, erased before the next one is written.
+    char previous[4] = {};
+    int key = pc::getch();
+    while (key != KEY_ESC) {
+        while (!is_pie_digit(key) && key != KEY_ESC) {
+            beep(187, 40);
+            key = pc::getch();
+        }
+        if (key == KEY_ESC) break;
+        const int pieces = key - '0';
+
+        clear_pie_square(px, py);
+        set_color_if_color(60);
+        gfx::setlinestyle(gfx::SOLID_LINE, 0, gfx::THICK_WIDTH);
+        draw_pie(px, py, PIE_RADIUS, 1, pieces);
+        gfx::setcolor(session.fg_color);
+
+        set_text_scale(6);
+        if (previous[0] != 0) {
+            gfx::setcolor(0);
+            draw_fraction_label(4, 7, "1", previous);
+            gfx::setcolor(session.fg_color);
+        }
+        std::snprintf(previous, sizeof previous, "%d", pieces);
+        draw_fraction_label(4, 7, "1", previous);
+
+        set_text_scale(4);
+        gfx::outtextxy(max_x / 4, max_y / 12 * 9, "of the pie.");
+        beep(880, 40);
+        wait_ms(session.speed_factor);
+        beep(1040, 40);
+        key = pc::getch();
+    }
+
+    session.unit_x = static_cast<int16_t>(max_x / 10);
+    session.unit_y = static_cast<int16_t>(max_y / 12);
+}

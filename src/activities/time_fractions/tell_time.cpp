@@ -1,0 +1,285 @@
+// Telling the time: a clock shows a time on the hour or at a quarter hour
+// and the child types the hours and the minutes; the clock demonstration
+// that walks through every hour and quarter hour; the offer to see it.
+#include "activities/time_fractions/clock.h"
+#include "activities/time_fractions/tell_time.h"
+#include "activities/time_fractions/time_fractions.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "kit/animation.h"
+#include "kit/entry.h"
+#include "kit/screen.h"
+#include "kit/sound.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/speaker_clock.h"
+#include "shell/session_state.h"
+
+const char hour_words[12][7] = {"One", "Two", "Three", "Four", "Five", "Six",
+                                "Seven", "Eight", "Nine", "Ten", "Eleven", "Twelve"};
+
+const char time_suffixes[4][12] = {" O'clock", "-fifteen", "-thirty", "-forty-five"};
+
+namespace {
+
+using gfx::CENTER_TEXT;
+
+constexpr int CLOCK_RADIUS = 150;
+constexpr int TUNE_NOTES_FOR_TIME = 24;
+constexpr int KEY_ESC = 27;
+
+int clock_x() { return session.max_x / 4; }
+int clock_y() { return session.max_y / 2; }
+
+// One problem's screen points, from this screen's units.
+struct TimeScreen {
+    int hour_x, hour_y;      // the hour entry point
+    int minute_x, minute_y;  // the minute entry point
+};
+
+TimeScreen time_screen() {
+    const int ux = session.unit_x;
+    const int uy = session.unit_y;
+    return {ux * 8 + ux / 6, uy * 5, ux * 10 - ux / 4, uy * 5};
+}
+
+void draw_answer_boxes() {
+    const int ux = session.unit_x;
+    const int uy = session.unit_y;
+    gfx::setlinestyle(gfx::SOLID_LINE, 0, gfx::THICK_WIDTH);
+    gfx::rectangle(ux * 7 + ux / 2, uy * 4, ux * 9 - ux / 4, uy * 6 + uy / 4);
+    gfx::rectangle(ux * 9 + ux / 8, uy * 4, ux * 10 + ux / 2 - ux / 8, uy * 6 + uy / 4);
+}
+
+// Blinks the question mark at the point, then reads up to three characters
+// there. The boxes are drawn again afterwards when asked.
+void ask_at(int x, int y, char* entry, bool redraw_boxes) {
+    blink_cursor_until_key(x, y);
+    read_number_entry(x, y, 0, 2, entry);
+    if (redraw_boxes) draw_answer_boxes();
+}
+
+// The hour word and the ending, e.g. "Seven-forty-five". Hours and kinds
+// outside the tables give an empty text rather than reading past them.
+void time_in_words(char (&words)[20], int hour, int time_kind) {
+    words[0] = 0;
+    if (hour < 1 || hour > 12 || time_kind < 0 || time_kind > 3) return;
+    std::snprintf(words, sizeof words, "%s%s", hour_words[hour - 1], time_suffixes[time_kind]);
+}
+
+// "00" on the hour, otherwise the minutes in decimal.
+void right_minutes_text(char (&text)[8], int time_kind) {
+    if (time_kind == 0) {
+        std::snprintf(text, sizeof text, "00");
+    } else {
+        std::snprintf(text, sizeof text, "%d", 15 * time_kind);
+    }
+}
+
+void praise_start(const TimeScreen& s, const char* typed_minutes, const char* words) {
+    ++session.set_right;
+    draw_bold_text(s.minute_x, s.minute_y, 0, typed_minutes);
+    beep(880, 40);
+    set_text_scale(5);
+    draw_bold_text(session.unit_x * 9, session.unit_y * 8, 0, words);
+}
+
+// Hours and minutes both right at once: the words, a cheer stepping across
+// the screen, the smiling face and the start of the long praise tune.
+void full_praise(const TimeScreen& s, const char* typed_minutes, const char* words) {
+    praise_start(s, typed_minutes, words);
+    const int colour = pc::rand() % 6 + 57;
+    set_color_if_color(colour);
+    const int repeats = pc::rand() % 3 + 1;
+    cheer_marquee(session.unit_x * 6, session.unit_y * 11, 5, "pick", repeats);
+    draw_clock_smile(clock_x(), clock_y(), CLOCK_RADIUS);
+    gfx::setcolor(session.fg_color);
+    play_tune(praise_tune_long.frequencies, praise_tune_long.durations, TUNE_NOTES_FOR_TIME);
+    wait_ms(session.speed_factor * 20);
+}
+
+// Right, but not both at the first try: the words and a coloured "Yes!".
+void short_praise(const TimeScreen& s, const char* typed_minutes, const char* words, int colour) {
+    praise_start(s, typed_minutes, words);
+    set_color_if_color(colour);
+    draw_bold_text(session.unit_x * 9, session.unit_y * 11, 0, "Yes!");
+    gfx::setcolor(session.fg_color);
+    beep(1280, 40);
+    wait_ms(session.speed_factor * 20);
+}
+
+// Two wrong minutes: the typed minutes give way to the right ones.
+void show_right_minutes(const TimeScreen& s, const char* typed_minutes, int time_kind) {
+    beep(187, 40);
+    gfx::setcolor(0);
+    draw_bold_text(s.minute_x, s.minute_y, 0, typed_minutes);
+    gfx::setcolor(session.fg_color);
+    char minutes[8];
+    right_minutes_text(minutes, time_kind);
+    draw_bold_text(s.minute_x, s.minute_y, 0, minutes);
+    wait_space_bar(3);
+}
+
+// The digital time and the words of one step of the demonstration, drawn
+// in the current colour, right-justified on their points.
+void draw_demo_texts(const char* digital, const char* words) {
+    const int x = session.max_x / 4 * 3;
+    set_text_scale(7);
+    gfx::outtextxy(x, session.max_y / 12 * 5, digital);
+    set_text_scale(4);
+    gfx::outtextxy(x, session.max_y / 12 * 7, words);
+}
+
+// Shows one time of the demonstration and reads a key. False on Esc, which
+// leaves the time on the screen; otherwise the texts are erased.
+bool show_demo_time(int hour, int minutes) {
+    char digital[8];
+    char words[20];
+    if (minutes == 0) {
+        std::snprintf(digital, sizeof digital, "%d:00", hour);
+    } else {
+        std::snprintf(digital, sizeof digital, "%d:%d", hour, minutes);
+    }
+    time_in_words(words, hour, minutes / 15);
+    draw_demo_texts(digital, words);
+    if (pc::getch() == KEY_ESC) return false;
+    gfx::setcolor(0);
+    draw_demo_texts(digital, words);
+    gfx::setcolor(session.fg_color);
+    return true;
+}
+
+} // namespace
+
+void run_tell_time(int hour, int time_kind) {
+    gfx::clearviewport();
+    pc::srand(static_cast<unsigned>(pc::time_of_day()));
+    session.unit_x = static_cast<int16_t>(session.max_x / 12);
+    session.unit_y = static_cast<int16_t>(session.max_y / 12);
+    draw_title_tab(3);
+    set_text_scale(4);
+
+    const int cx = clock_x();
+    const int cy = clock_y();
+    const int minutes = 15 * time_kind;
+    draw_clock_face(cx, cy, CLOCK_RADIUS, 4);
+    draw_hour_hand(1, cx, cy, CLOCK_RADIUS, hour, minutes);
+    draw_minute_hand(1, cx, cy, CLOCK_RADIUS, 3 * time_kind);
+
+    gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
+    gfx::outtextxy(session.unit_x * 9, session.unit_y * 2, "Tell the Time");
+    set_text_scale(8);
+    draw_bold_text(session.unit_x * 9, session.unit_y * 5 - session.unit_y / 6, 0, ":");
+    draw_answer_boxes();
+
+    const TimeScreen s = time_screen();
+    char words[20];
+    time_in_words(words, hour, time_kind);
+    // One buffer for every entry of the problem: hour, then minutes.
+    char entry[5] = {};
+
+    ask_at(s.hour_x, s.hour_y, entry, true);
+    if (typed_number(entry) == hour) {
+        draw_bold_text(s.hour_x, s.hour_y, 0, entry);
+        beep(880, 40);
+        // Minutes right at once must be written with two digits.
+        ask_at(s.minute_x, s.minute_y, entry, true);
+        if (typed_number(entry) == minutes && std::strlen(entry) == 2) {
+            full_praise(s, entry, words);
+        } else {
+            beep(187, 40);
+            ask_at(s.minute_x, s.minute_y, entry, true);
+            if (typed_number(entry) == minutes && std::strlen(entry) == 2) {
+                short_praise(s, entry, words, pc::rand() % 6 + 57);
+            } else {
+                show_right_minutes(s, entry, time_kind);
+            }
+        }
+    } else {
+        beep(187, 40);
+        ask_at(s.hour_x, s.hour_y, entry, true);
+        if (typed_number(entry) == hour) {
+            draw_bold_text(s.hour_x, s.hour_y, 0, entry);
+            beep(880, 40);
+            // After a second-try hour one digit will do for the minutes.
+            ask_at(s.minute_x, s.minute_y, entry, false);
+            if (typed_number(entry) == minutes && std::strlen(entry) < 3) {
+                short_praise(s, entry, words, pc::rand() % 7 + 57);
+            } else {
+                beep(187, 40);
+                ask_at(s.minute_x, s.minute_y, entry, false);
+                if (typed_number(entry) == minutes && std::strlen(entry) < 3) {
+                    short_praise(s, entry, words, pc::rand() % 7 + 57);
+                } else {
+                    show_right_minutes(s, entry, time_kind);
+                }
+            }
+        } else {
+            // Two wrong hours: the right time is shown and the minutes not asked.
+            beep(187, 40);
+            gfx::setcolor(0);
+            draw_bold_text(s.hour_x, s.hour_y, 0, entry);
+            gfx::setcolor(session.fg_color);
+            char hour_text[8];
+            std::snprintf(hour_text, sizeof hour_text, "%d", hour);
+            draw_bold_text(s.hour_x, s.hour_y, 0, hour_text);
+            char minutes_text[8];
+            right_minutes_text(minutes_text, time_kind);
+            draw_bold_text(s.minute_x, s.minute_y, 0, minutes_text);
+            wait_space_bar(3);
+        }
+    }
+
+    session.unit_x = static_cast<int16_t>(session.max_x / 10);
+    session.unit_y = static_cast<int16_t>(session.max_y / 12);
+}
+
+void run_clock_demo() {
+    gfx::clearviewport();
+    draw_title_tab(3);
+    const int cx = clock_x();
+    const int cy = clock_y();
+    draw_clock_face(cx, cy, CLOCK_RADIUS, 4);
+    draw_minute_hand(1, cx, cy, CLOCK_RADIUS, 12);
+    // The face centres its numerals; the demonstration's texts stand with
+    // their right ends on their points.
+    gfx::settextjustify(gfx::RIGHT_TEXT, CENTER_TEXT);
+
+    set_text_scale(3);
+    gfx::outtextxy(session.max_x / 3 * 2, session.max_y / 12 * 11, "Press space-bar or Esc");
+
+    for (int h = 1; h <= 11; ++h) {
+        draw_hour_hand(1, cx, cy, CLOCK_RADIUS, h, 0);
+        beep(h * 40 + 440, 40);
+        if (!show_demo_time(h, 0)) return;
+        draw_hour_hand(0, cx, cy, CLOCK_RADIUS, h, 0);
+    }
+    draw_minute_hand(0, cx, cy, CLOCK_RADIUS, 12);
+
+    for (int h = 1; h <= 12; ++h) {
+        for (int p = 0; p <= 9; p += 3) {
+            draw_minute_hand(1, cx, cy, CLOCK_RADIUS, p);
+            draw_hour_hand(1, cx, cy, CLOCK_RADIUS, h, 5 * p);
+            beep(h * 40 + 440, 40);
+            if (!show_demo_time(h, 5 * p)) return;
+            draw_hour_hand(0, cx, cy, CLOCK_RADIUS, h, 5 * p);
+            draw_minute_hand(0, cx, cy, CLOCK_RADIUS, p);
+        }
+    }
+}
+
+void offer_clock_demo() {
+    const int16_t max_x = session.max_x;
+    const int16_t max_y = session.max_y;
+    gfx::clearviewport();
+    draw_framed_panel(max_x / 4, max_y / 10 * 3, max_x / 4 * 3, max_y / 10 * 8, gfx::INTERLEAVE_FILL, 59);
+    set_text_scale(4);
+    gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
+    gfx::outtextxy(max_x / 2, max_y / 10 * 4 + max_y / 20, "See Clock Demo?");
+    gfx::outtextxy(max_x / 2, max_y / 5 * 3, "y = yes    n = no");
+    const int key = pc::getch();
+    if (key == 'y' || key == 'Y') run_clock_demo();
+}

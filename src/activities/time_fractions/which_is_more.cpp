@@ -1,0 +1,206 @@
+// Which is more: two numbers side by side, the child types the larger one.
+#include "activities/time_fractions/time_fractions.h"
+#include "activities/time_fractions/which_is_more.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "kit/entry.h"
+#include "kit/screen.h"
+#include "kit/sound.h"
+#include "platform/graphics.h"
+#include "platform/speaker_clock.h"
+#include "shell/session_state.h"
+
+const int16_t decade_offsets[4] = {0, 10, 20, 30};
+
+const char first_try_praise[4][16] = {"Yes!", "Yes! Yes!", "Yes! Yes!", "Yes! Yes! "};
+const char second_try_praise[4][16] = {"Yes!", "Yes! Yes!", "Yes! Yes! Yes!", "Yes! Yes! Yes! "};
+
+namespace {
+
+using gfx::CENTER_TEXT;
+
+// The answer is typed at the entry point; a right or shown answer is written
+// bold a hundredth of the screen lower.
+int entry_x() { return session.max_x / 20 * 13; }
+int entry_y() { return session.max_y / 40 * 26; }
+int answer_y() { return session.max_y / 40 * 26 + session.max_y / 100; }
+
+int message_x() { return session.max_x / 2; }
+int message_y() { return session.max_y / 7 * 6; }
+
+// Yes-words, sound and pause for a right answer. The ladder is chosen by the
+// right answers so far; from the fourth on the first name is added and the
+// set's end tune plays instead of the two beeps.
+void praise_right_answer(const char* typed, const char (&ladder)[4][16], bool second_try) {
+    ++session.set_right;
+    gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
+    draw_bold_text(entry_x(), answer_y(), 0, typed);
+
+    // "Yes! Yes! Yes! " + a name of up to 17 characters + " !"
+    char line[40];
+    const int16_t count = session.praise_count;
+    if (count >= 3 || count < 0) {
+        std::snprintf(line, sizeof line, "%s%s !", ladder[3], session.first_name);
+    } else {
+        std::snprintf(line, sizeof line, "%s", ladder[count]);
+    }
+
+    set_text_scale(5);
+    set_color_if_color(pc::rand() % 6 + 58);
+    gfx::outtextxy(message_x(), message_y(), line);
+
+    if (session.praise_count < 3) {
+        beep(880, 80);
+        wait_ms(session.speed_factor * 3);
+        beep(1080, 80);
+    } else {
+        play_tune(set_end_tune);
+    }
+    if (second_try) ++session.praise_count;
+
+    wait_ms(session.speed_factor * 20);
+    gfx::setcolor(0);
+    gfx::outtextxy(message_x(), message_y(), line);
+    gfx::setcolor(session.fg_color);
+    if (second_try) {
+        set_text_scale(8);
+    } else {
+        ++session.praise_count;
+    }
+}
+
+} // namespace
+
+void run_which_is_more(int level) {
+    gfx::clearviewport();
+    pc::srand(static_cast<unsigned>(pc::time_of_day()));
+    draw_title_tab(3);
+    set_text_scale(5);
+    gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
+
+    int16_t a = 0;
+    int16_t b = 0;
+    switch (level) {
+    case 1:
+        a = static_cast<int16_t>(pc::rand() % 5 + 1);
+        b = static_cast<int16_t>(pc::rand() % 4 + 6);
+        break;
+    case 2:
+        a = static_cast<int16_t>(pc::rand() % 4 + 6);
+        b = static_cast<int16_t>(pc::rand() % 4 + 11);
+        break;
+    case 3:
+        a = static_cast<int16_t>(pc::rand() % 4 + 16);
+        b = static_cast<int16_t>(pc::rand() % 4 + 21);
+        break;
+    case 4: {
+        const int16_t d = decade_offsets[pc::rand() % 3];
+        a = static_cast<int16_t>(pc::rand() % 4 + d + 26);
+        b = static_cast<int16_t>(pc::rand() % 4 + d + 31);
+        break;
+    }
+    case 5: {
+        const int16_t d = decade_offsets[pc::rand() % 4];
+        a = static_cast<int16_t>(pc::rand() % 4 + d + 36);
+        b = static_cast<int16_t>(pc::rand() % 4 + d + 41);
+        break;
+    }
+    default:
+        break;
+    }
+    const int16_t larger = a > b ? a : b;
+    int16_t left = a;
+    int16_t right = b;
+    if (pc::rand() % 2 == 1) {
+        left = b;
+        right = a;
+    }
+    char problem[24];
+    std::snprintf(problem, sizeof problem, "%d  or  %d", left, right);
+
+    const int16_t max_x = session.max_x;
+    const int16_t max_y = session.max_y;
+    gfx::setcolor(session.fg_color);
+    gfx::outtextxy(max_x / 2, max_y / 8, "Which is more?");
+    gfx::outtextxy(max_x / 2, max_y / 20 * 13, "Answer =     ");
+
+    set_text_scale(8);
+    draw_bold_text(max_x / 2, max_y / 3, 0, problem);
+
+    set_color_if_color(58);
+    gfx::setlinestyle(gfx::SOLID_LINE, 0, gfx::THICK_WIDTH);
+    gfx::rectangle(max_x / 10 * 6 - max_x / 40, max_y / 40 * 24 - max_y / 60, max_x / 10 * 7, max_y / 40 * 31);
+    gfx::setcolor(session.fg_color);
+
+    blink_cursor_until_key(entry_x(), entry_y());
+    check_which_is_more(larger, left, right);
+}
+
+void check_which_is_more(int answer, int left, int right) {
+    pc::srand(static_cast<unsigned>(pc::time_of_day()));
+    char answer_text[8];
+    std::snprintf(answer_text, sizeof answer_text, "%d", static_cast<int16_t>(answer));
+
+    // Limit 3: up to four characters and the terminator.
+    char typed[6] = {};
+    read_line_centered(entry_x(), entry_y(), 0, 3, typed);
+    if (typed_number(typed) == answer) {
+        praise_right_answer(typed, first_try_praise, false);
+        return;
+    }
+
+    set_text_scale(4);
+    gfx::setcolor(session.fg_color);
+    gfx::outtextxy(message_x(), message_y(), "Please try again.");
+    beep(230, 40);
+    wait_ms(session.speed_factor * 3);
+    beep(150, 40);
+    set_text_scale(8);
+    blink_cursor_until_key(entry_x(), entry_y());
+    set_text_scale(4);
+    gfx::setcolor(0);
+    gfx::outtextxy(message_x(), message_y(), "Please try again.");
+    set_text_scale(8);
+    gfx::setcolor(session.fg_color);
+
+    // The first try's text stays in the buffer until the first key replaces it.
+    read_line_centered(entry_x(), entry_y(), 0, 3, typed);
+    if (typed_number(typed) == answer) {
+        praise_right_answer(typed, second_try_praise, true);
+        return;
+    }
+
+    gfx::setcolor(session.fg_color);
+    draw_bold_text(entry_x(), answer_y(), 0, answer_text);
+    show_quantity_blocks(left, right);
+}
+
+void show_quantity_blocks(int left, int right) {
+    const int16_t max_x = session.max_x;
+    const int16_t max_y = session.max_y;
+    session.unit_x = static_cast<int16_t>(max_x / 70);
+    session.unit_y = static_cast<int16_t>(max_y / 34);
+    // Twelve rows or more start higher.
+    const int top = (left > 57 || right > 57) ? max_y / 34 * 5 : max_y / 34 * 8;
+    // Rows are as far apart as columns: both pitches come from the width unit.
+    const int pitch = 2 * (max_x / 70);
+    const int colour = session.color_mode == 1 ? 59 : session.fg_color;
+    gfx::setfillstyle(gfx::SOLID_FILL, colour);
+
+    const int starts[2] = {max_x / 70 * 8, max_x / 70 * 54};
+    const int counts[2] = {left, right};
+    for (int g = 0; g < 2; ++g) {
+        for (int j = 0; j < counts[g]; ++j) {
+            const int x = starts[g] + (j % 5) * pitch;
+            const int y = top + (j / 5) * pitch;
+            gfx::bar(x, y, x + session.unit_x, y + session.unit_y);
+        }
+    }
+
+    session.unit_x = static_cast<int16_t>(max_x / 10);
+    session.unit_y = static_cast<int16_t>(max_y / 12);
+    wait_space_bar(3);
+}

@@ -1,0 +1,19 @@
+// Which is more: the parts of one problem, for the activity and its tests.
+#pragma once
+
+#include <cstdint>
+
+// The decades added to both numbers at levels 4 (first three) and 5 (all four).
+extern const int16_t decade_offsets[4];
+
+// The praise lines of a right answer on the first and on the second try, by
+// the number of right answers so far in the set. The last line of each is
+// followed by the first name and " !".
+extern const char first_try_praise[4][16];
+extern const char second_try_praise[4][16];
+
+// The two tries, the praise and, after two misses, the answer and the blocks.
+void check_which_is_more(int answer, int left, int right);
+
+// The two numbers as groups of blocks in rows of five, then the space-bar prompt.
+void show_quantity_blocks(int left, int right);
