@@ -20,8 +20,19 @@ constexpr int PIE_RADIUS = 100;
 
 bool is_pie_digit(int key) { return key >= '2' && key <= '9'; }
 
-// Clears the square the pie stands in, a little wider than the pie.
-void clear_pie_square(int px, int py) { erase_box(px - 102, py - 102, px + 102, py + 102); }
+// Clears the box the pie stands in, two pixels wider than the pie all round.
+// The library draws circles shorter than wide on screens with tall pixels,
+// so the box is only as tall as the pie is drawn: on a 200-line screen a
+// square box would reach the title and the prompt line.
+void clear_pie_square(int px, int py) {
+    gfx::setcolor(0);
+    gfx::arc(px, py, 0, 90, PIE_RADIUS);
+    gfx::ArcCoords top{};
+    gfx::getarccoords(&top);
+    gfx::setcolor(session.fg_color);
+    const int half_height = py - top.yend + 2;
+    erase_box(px - (PIE_RADIUS + 2), py - half_height, px + (PIE_RADIUS + 2), py + half_height);
+}
 
 } // namespace
 

@@ -124,7 +124,7 @@ void show_right_minutes(const TimeScreen& s, const char* typed_minutes, int time
 }
 
 // The digital time and the words of one step of the demonstration, drawn
-// in the current colour, right-justified on their points.
+// in the current colour.
 void draw_demo_texts(const char* digital, const char* words) {
     const int x = session.max_x / 4 * 3;
     set_text_scale(7);
@@ -242,11 +242,11 @@ void run_clock_demo() {
     draw_title_tab(3);
     const int cx = clock_x();
     const int cy = clock_y();
+    gfx::settextjustify(gfx::RIGHT_TEXT, CENTER_TEXT);
+    // The face sets the justification back to centre for its numerals, so
+    // the times and words stand centred on their points, clear of the clock.
     draw_clock_face(cx, cy, CLOCK_RADIUS, 4);
     draw_minute_hand(1, cx, cy, CLOCK_RADIUS, 12);
-    // The face centres its numerals; the demonstration's texts stand with
-    // their right ends on their points.
-    gfx::settextjustify(gfx::RIGHT_TEXT, CENTER_TEXT);
 
     set_text_scale(3);
     gfx::outtextxy(session.max_x / 3 * 2, session.max_y / 12 * 11, "Press space-bar or Esc");
