@@ -66,7 +66,7 @@ void run_cut_the_pie() {
     session.unit_y = static_cast<int16_t>(max_y / 12);
 
     // The label of the last choice, erased before the next one is written.
-    char previous[4] = {};
+    char previous[12] = {};
     int key = pc::getch();
     while (key != KEY_ESC) {
         while (!is_pie_digit(key) && key != KEY_ESC) {

@@ -67,11 +67,12 @@ void ask_at(int x, int y, char* entry, bool redraw_boxes) {
 void time_in_words(char (&words)[20], int hour, int time_kind) {
     words[0] = 0;
     if (hour < 1 || hour > 12 || time_kind < 0 || time_kind > 3) return;
-    std::snprintf(words, sizeof words, "%s%s", hour_words[hour - 1], time_suffixes[time_kind]);
+    std::strcpy(words, hour_words[hour - 1]);
+    std::strcat(words, time_suffixes[time_kind]);
 }
 
 // "00" on the hour, otherwise the minutes in decimal.
-void right_minutes_text(char (&text)[8], int time_kind) {
+void right_minutes_text(char (&text)[12], int time_kind) {
     if (time_kind == 0) {
         std::snprintf(text, sizeof text, "00");
     } else {
@@ -117,7 +118,7 @@ void show_right_minutes(const TimeScreen& s, const char* typed_minutes, int time
     gfx::setcolor(0);
     draw_bold_text(s.minute_x, s.minute_y, 0, typed_minutes);
     gfx::setcolor(session.fg_color);
-    char minutes[8];
+    char minutes[12];
     right_minutes_text(minutes, time_kind);
     draw_bold_text(s.minute_x, s.minute_y, 0, minutes);
     wait_space_bar(3);
@@ -136,7 +137,7 @@ void draw_demo_texts(const char* digital, const char* words) {
 // Shows one time of the demonstration and reads a key. False on Esc, which
 // leaves the time on the screen; otherwise the texts are erased.
 bool show_demo_time(int hour, int minutes) {
-    char digital[8];
+    char digital[24];
     char words[20];
     if (minutes == 0) {
         std::snprintf(digital, sizeof digital, "%d:00", hour);
@@ -223,10 +224,10 @@ void run_tell_time(int hour, int time_kind) {
             gfx::setcolor(0);
             draw_bold_text(s.hour_x, s.hour_y, 0, entry);
             gfx::setcolor(session.fg_color);
-            char hour_text[8];
+            char hour_text[12];
             std::snprintf(hour_text, sizeof hour_text, "%d", hour);
             draw_bold_text(s.hour_x, s.hour_y, 0, hour_text);
-            char minutes_text[8];
+            char minutes_text[12];
             right_minutes_text(minutes_text, time_kind);
             draw_bold_text(s.minute_x, s.minute_y, 0, minutes_text);
             wait_space_bar(3);
