@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -476,6 +477,38 @@ TEST(DesktopWindow, ProgramShowsTheMissingRecordsMessageAndWritesNothingOnClose)
         }
     EXPECT_GT(inside, 27 * 8);   // at least a few pixels a letter
     EXPECT_EQ(outside, 0);
+}
+
+// The program running with its records read (here: the title screen has
+// played its first note): closing the window saves them (a new file takes the
+// old one's place) and ends with status 0.
+TEST(DesktopWindow, ClosingTheWindowSavesTheRecords) {
+    const fs::path dir = test_support::fresh_dir("desktop_program_close");
+    ASSERT_EQ(test_support::run({TALLYBROOK_BIN, "--new-records"}, dir).status, 0);
+    const fs::path file = dir / "TLYBRECS.DAT";
+    const std::string before = test_support::read_text(file);
+    struct stat old_file{};
+    ASSERT_EQ(stat(file.c_str(), &old_file), 0);
+
+    const pid_t runner = start_in_window({TALLYBROOK_BIN}, dir, window_environment(dir));
+    ASSERT_GT(runner, 0);
+    int status = -1;
+    ASSERT_TRUE(wait_for_text(dir / "desktop.log", "speaker 0 ", runner, &status))
+        << "status " << status << "\n" << outputs(dir);
+    const std::string log = test_support::read_text(dir / "desktop.log");
+    const size_t at = log.find("pid ");
+    ASSERT_NE(at, std::string::npos) << log;
+    kill(std::atoi(log.c_str() + at + 4), SIGTERM);
+    EXPECT_EQ(test_support::wait_status(runner), 0) << outputs(dir);
+
+    struct stat new_file{};
+    ASSERT_EQ(stat(file.c_str(), &new_file), 0);
+    EXPECT_NE(new_file.st_ino, old_file.st_ino) << "the records were not written again";
+    EXPECT_EQ(test_support::read_text(file), before);
+    int entries = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("TLYBRECS", 0) == 0) ++entries;
+    EXPECT_EQ(entries, 1) << "a temporary file was left";
 }
 
 } // namespace
