@@ -1,0 +1,159 @@
+// The multiplication tables drill: one table, a line and a group of blocks
+// per key, up to the top of the table and down again, until Q.
+#include "activities/arithmetic/arithmetic.h"
+#include "activities/arithmetic/arithmetic_parts.h"
+
+#include <cstdio>
+
+#include "kit/screen.h"
+#include "kit/sound.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "shell/session_state.h"
+
+namespace {
+
+// Toggles the group of n blocks of column col in row 1 (upper) or 3
+// (lower), beeping once per block.
+void toggle_group(int n, int col, int row, int cw, int rh) {
+    const int u = session.max_x / 70;
+    const int x0 = cw / 4 + col * cw;
+    const int y0 = (row + 6) * rh;
+    const int y1 = (row + 7) * rh - rh / 2;
+    const int y2 = (row + 7) * rh;
+
+    struct Corner { int x, y; };
+    Corner cells[5];
+    int count;
+    switch (n) {
+    case 1: cells[0] = {x0, y0}; count = 1; break;
+    case 2: cells[0] = {x0, y0}; cells[1] = {x0 + 2 * u, y0}; count = 2; break;
+    case 3:
+        cells[0] = {x0, y0}; cells[1] = {x0 + 2 * u, y0}; cells[2] = {x0 + 4 * u, y0};
+        count = 3;
+        break;
+    case 4:
+        cells[0] = {x0, y0}; cells[1] = {x0 + 2 * u, y0};
+        cells[2] = {x0, y1}; cells[3] = {x0 + 2 * u, y1};
+        count = 4;
+        break;
+    default:
+        cells[0] = {x0, y0}; cells[1] = {x0 + 2 * u, y0}; cells[2] = {x0 + u, y0 + rh / 2};
+        cells[3] = {x0, y2}; cells[4] = {x0 + 2 * u, y2};
+        count = 5;
+        break;
+    }
+    for (int i = 0; i < count; ++i) {
+        invert_cell(cells[i].x, cells[i].y);
+        beep(880, 20);
+        // The small groups are counted out slowly; five blocks come at once.
+        if (count < 5 && i < count - 1) wait_ms(session.speed_factor);
+    }
+    gfx::setcolor(session.fg_color);
+}
+
+} // namespace
+
+void run_times_drill() {
+    const int mx = session.max_x;
+    const int my = session.max_y;
+    gfx::clearviewport();
+    draw_title_tab(58);
+    gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
+    set_text_scale(4);
+    gfx::outtextxy(mx / 2, my / 3, "Press 1, 2, 3, 4, or 5");
+
+    int key = pc::getch();
+    while (key < '1' || key > '5') {
+        beep(237, 40);
+        key = pc::getch();
+    }
+
+    gfx::clearviewport();
+    draw_title_tab(58);
+    set_text_scale(8);
+    if (key == '1')
+        drill_times_table(1, 20, 2);
+    else
+        drill_times_table(key - '0', 10, 2);
+}
+
+void drill_times_table(int n, int max_multiplier, int per_row) {
+    const int mx = session.max_x;
+    const int my = session.max_y;
+    session.unit_x = static_cast<int16_t>(mx / 70);
+    session.unit_y = static_cast<int16_t>(my / 34);
+    const int half = max_multiplier / per_row;
+    const int cw = mx / (half + per_row);
+    const int rh = my / 12;
+    int k = 1;
+    int col = 1;
+    int row = 1;
+    bool going_down = false;
+
+    set_text_scale(8);
+    gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
+    char table_text[6];
+    std::snprintf(table_text, sizeof table_text, "x %d =", n);
+    draw_bold_text(mx / 2 - mx / 33, my / 3, 0, table_text);
+    set_text_scale(4);
+    char prompt[28];
+    std::snprintf(prompt, sizeof prompt, "Press %d again or Q to quit.", n);
+    gfx::outtextxy(mx / 2, my / 6, prompt);
+
+    char multiplier_text[8] = "";
+    char product_text[8] = "";
+    int key = pc::getch();
+    while (key != 'Q' && key != 'q') {
+        // Take away the line shown before.
+        set_text_scale(8);
+        if (multiplier_text[0] != '\0') {
+            gfx::setcolor(0);
+            gfx::settextjustify(gfx::RIGHT_TEXT, gfx::CENTER_TEXT);
+            draw_bold_text((mx / 20) * 6, my / 3, 0, multiplier_text);
+            gfx::settextjustify(gfx::LEFT_TEXT, gfx::CENTER_TEXT);
+            draw_bold_text((mx / 40) * 28, my / 3, 0, product_text);
+            gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
+        }
+        gfx::setcolor(session.fg_color);
+
+        // The second half of the groups goes to the lower row.
+        if (!going_down && half > max_multiplier - col) {
+            row = 3;
+            col -= half;
+        }
+        toggle_group(n, col, row, cw, rh);
+
+        const int product = k * n;
+        std::snprintf(multiplier_text, sizeof multiplier_text, "%d", k);
+        std::snprintf(product_text, sizeof product_text, "%d", product);
+        set_text_scale(8);
+        gfx::settextjustify(gfx::RIGHT_TEXT, gfx::CENTER_TEXT);
+        draw_bold_text((mx / 20) * 6, my / 3, 0, multiplier_text);
+        wait_ms(session.speed_factor * 5);
+        gfx::settextjustify(gfx::LEFT_TEXT, gfx::CENTER_TEXT);
+        draw_bold_text((mx / 40) * 28, my / 3, 0, product_text);
+        beep(1280, 40);
+        gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
+
+        // Up to the top of the table, then down again, then up.
+        if (k == max_multiplier) going_down = true;
+        if (going_down) {
+            if (k < max_multiplier) col -= 1;
+            if (k == 1) {
+                going_down = false;
+                col += 1;
+                k += 1;
+            }
+            if (going_down && k > 1) k -= 1;
+            if (k == half - 1) {
+                col += half;
+                row = 1;
+            }
+        } else {
+            col += 1;
+            k += 1;
+        }
+        key = pc::getch();
+    }
+}
