@@ -7,56 +7,11 @@
 
 #include "activities/arithmetic/arithmetic.h"
 #include "activity_driver.h"
+#include "problem_readers.h"
 #include "platform/graphics.h"
 
 namespace arith_test {
 namespace {
-
-bool is_number(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-}
-
-// The equation as drawn: numbers left of the sign are the first, between
-// the sign and "=" the second, right of "=" the result; -1 for the box.
-struct Equation {
-    int first = -1, second = -1, result = -1;
-    std::string sign;
-    int x = 0, y = 0;  // where the answer is typed: the middle of the empty place
-
-    int answer() const {
-        if (first < 0) return sign == "+" ? result - second : sign == "-" ? result + second : result / second;
-        if (second < 0) return sign == "+" ? result - first : sign == "-" ? first - result : result / first;
-        return sign == "+" ? first + second : sign == "-" ? first - second : first * second;
-    }
-};
-
-Equation read_equation(const std::string& trace) {
-    std::vector<TraceEvent> events = since_last_clear(parse_trace(trace));
-    Equation eq;
-    int sign_x = -1, equals_x = -1;
-    std::vector<TraceEvent> numbers;
-    for (const TraceEvent& e : events) {
-        if (e.kind == "key") break;
-        if (e.kind != "text" || e.colour == 0) continue;
-        if ((e.text == "+" || e.text == "-" || e.text == "x") && sign_x < 0) {
-            eq.sign = e.text;
-            sign_x = e.x;
-            eq.y = e.y;
-        } else if (e.text == "=" && equals_x < 0) {
-            equals_x = e.x;
-        } else if (is_number(e.text)) {
-            numbers.push_back(e);
-        }
-    }
-    for (const TraceEvent& e : numbers) {
-        if (e.y != eq.y) continue;
-        const int value = std::stoi(e.text);
-        if (e.x < sign_x) eq.first = value;
-        else if (e.x < equals_x) eq.second = value;
-        else eq.result = value;
-    }
-    return eq;
-}
 
 enum class Tries { right, second_right, two_misses, letter_then_right, enter_resubmits };
 
