@@ -13,22 +13,6 @@
 namespace arith_test {
 namespace {
 
-enum class Tries { right, second_right, two_misses, letter_then_right, enter_resubmits };
-
-// The keys for one problem; a wrong answer is one more than the right one.
-std::string keys_for(Tries tries, int answer) {
-    const std::string right = std::to_string(answer) + "\r";
-    const std::string wrong = std::to_string(answer + 1) + "\r";
-    switch (tries) {
-    case Tries::right: return right;
-    case Tries::second_right: return wrong + right;
-    case Tries::two_misses: return wrong + wrong + " ";
-    case Tries::letter_then_right: return "a" + right;
-    case Tries::enter_resubmits: return wrong + "\r" + " ";
-    }
-    return "";
-}
-
 class BlockSum : public ::testing::Test {
 protected:
     void TearDown() override { pc::stop(); }
@@ -43,7 +27,7 @@ protected:
             if (answered) return "";
             answered = true;
             seen = read_equation(trace);
-            return keys_for(tries, seen.answer());
+            return answer_keys(tries, seen.answer());
         }, std::move(pictures));
         session.set_right = 7;
         session.praise_count = static_cast<int16_t>(praise_before);

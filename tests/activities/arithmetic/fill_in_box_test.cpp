@@ -15,24 +15,6 @@
 namespace arith_test {
 namespace {
 
-enum class Plan { right, ones_second_try, tens_second_try, ones_missed, tens_missed, two_digits_then_right };
-
-std::string keys_for(Plan plan, int sum) {
-    const std::string ones = std::to_string(sum % 10) + "\r";
-    const std::string tens = sum > 9 ? std::to_string(sum / 10) + "\r" : "";
-    const std::string wrong_ones = std::to_string((sum + 1) % 10) + "\r";
-    const std::string wrong_tens = std::to_string(sum / 10 + 1) + "\r";
-    switch (plan) {
-    case Plan::right: return ones + tens;
-    case Plan::ones_second_try: return wrong_ones + ones + tens;
-    case Plan::tens_second_try: return ones + wrong_tens + tens;
-    case Plan::ones_missed: return wrong_ones + wrong_ones + " ";
-    case Plan::tens_missed: return ones + wrong_tens + wrong_tens + " ";
-    case Plan::two_digits_then_right: return "12\r" + ones + tens;
-    }
-    return "";
-}
-
 struct FillCase {
     const char* name;
     int sum;
@@ -63,7 +45,7 @@ protected:
             if (answered) return "";
             answered = true;
             seen_sum = read_column_sum(trace);
-            return keys_for(plan, seen_sum);
+            return fill_keys(plan, seen_sum);
         }, std::move(pictures), second);
         session.set_right = 2;
         run_until_keys_used_up([] { run_fill_in_box(3); });

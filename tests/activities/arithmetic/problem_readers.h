@@ -97,10 +97,10 @@ inline Column read_column(const std::string& trace) {
     return col;
 }
 
-// The first clock second from 36000 on whose problem of three addends adds
+// The first clock second from `from` on whose problem of three addends adds
 // up to `sum` (the problem seeds the generator with the time of day).
-inline long second_with_sum(int sum) {
-    for (long t = 36000; t < 36000 + 20000; ++t) {
+inline long second_with_sum(int sum, long from = 36000) {
+    for (long t = from; t < from + 20000; ++t) {
         pc::srand(static_cast<unsigned>(t));
         pc::rand();  // the first number, not shown with three addends
         const int d2 = pc::rand() % 9 + 1;
@@ -129,6 +129,54 @@ inline int read_column_sum(const std::string& trace) {
     int sum = 0;
     for (const auto& [y, n] : by_line) sum += n;
     return sum;
+}
+
+// How the child answers a problem with one number to find.
+enum class Tries { right, second_right, two_misses, letter_then_right, enter_resubmits };
+
+// The keys for one problem; a wrong answer is one more than the right one.
+inline std::string answer_keys(Tries tries, int answer) {
+    const std::string right = std::to_string(answer) + "\r";
+    const std::string wrong = std::to_string(answer + 1) + "\r";
+    switch (tries) {
+    case Tries::right: return right;
+    case Tries::second_right: return wrong + right;
+    case Tries::two_misses: return wrong + wrong + " ";
+    case Tries::letter_then_right: return "a" + right;
+    case Tries::enter_resubmits: return wrong + "\r" + " ";
+    }
+    return "";
+}
+
+// How the child fills in the boxes: the keys for a column of `sum`.
+enum class Plan { right, ones_second_try, tens_second_try, ones_missed, tens_missed, two_digits_then_right };
+
+inline std::string fill_keys(Plan plan, int sum) {
+    const std::string ones = std::to_string(sum % 10) + "\r";
+    const std::string tens = sum > 9 ? std::to_string(sum / 10) + "\r" : "";
+    const std::string wrong_ones = std::to_string((sum + 1) % 10) + "\r";
+    const std::string wrong_tens = std::to_string(sum / 10 + 1) + "\r";
+    switch (plan) {
+    case Plan::right: return ones + tens;
+    case Plan::ones_second_try: return wrong_ones + ones + tens;
+    case Plan::tens_second_try: return ones + wrong_tens + tens;
+    case Plan::ones_missed: return wrong_ones + wrong_ones + " ";
+    case Plan::tens_missed: return ones + wrong_tens + wrong_tens + " ";
+    case Plan::two_digits_then_right: return "12\r" + ones + tens;
+    }
+    return "";
+}
+
+// Raw keys as key script tokens.
+inline std::string script_tokens(const std::string& raw) {
+    std::string out;
+    for (char c : raw) {
+        if (!out.empty()) out += ' ';
+        if (c == '\r') out += "Enter";
+        else if (c == ' ') out += "Space";
+        else out += std::string("\"") + c + "\"";
+    }
+    return out;
 }
 
 }  // namespace arith_test

@@ -1,0 +1,263 @@
+// The Add, Subtract and Multiply entries through the real program: a child
+// signs in, plays a set reading every problem off the trace, and the records
+// file shows what was recorded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "problem_readers.h"
+#include "records/student_table.h"
+#include "support/scenario.h"
+
+namespace arith_test {
+namespace {
+
+const char* const sign_in_keys = "Space \"y\"";      // the Num Lock notice, "Is this Ann Lee ?"
+const char* const leave_keys = "Esc Esc \"y\"";      // the sub-menu, the main menu, the exit question
+
+StudentTable ann_at(int slot, int level) {
+    StudentTable t = scenario::students({{"Ann", "Lee"}});
+    t.records[0].progress[slot].level = static_cast<int16_t>(level);
+    return t;
+}
+
+std::string joined(const std::vector<std::string>& lines, std::size_t from = 0) {
+    std::string text;
+    for (std::size_t i = from; i < lines.size(); ++i) text += lines[i] + "\n";
+    return text;
+}
+
+// The child's answer to the problem on the screen, as key script tokens.
+using Answer = std::function<std::string(const std::string& trace)>;
+
+Answer block(Tries tries) {
+    return [tries](const std::string& trace) { return script_tokens(answer_keys(tries, read_equation(trace).answer())); };
+}
+Answer column(Tries tries) {
+    return [tries](const std::string& trace) { return script_tokens(answer_keys(tries, read_column(trace).answer())); };
+}
+Answer fill(Plan plan) {
+    return [plan](const std::string& trace) { return script_tokens(fill_keys(plan, read_column_sum(trace))); };
+}
+Answer typed(const std::string& tokens) {
+    return [tokens](const std::string&) { return tokens; };
+}
+
+// Runs the program with the keys so far until it waits for the child, who
+// then answers the problem on the screen; after the last answer the child
+// leaves through the exit question.
+scenario::Result play(const StudentTable& table, std::string keys, const std::vector<Answer>& answers) {
+    scenario::Setup setup;
+    setup.records = scenario::records_file(table);
+    for (const Answer& answer : answers) {
+        setup.keys = keys;
+        const scenario::Result waiting = scenario::run(setup);
+        EXPECT_EQ(waiting.status, 3) << "the program should be waiting for the child";
+        keys += " " + answer(joined(waiting.trace));
+    }
+    setup.keys = keys + " " + leave_keys;
+    return scenario::run(setup);
+}
+
+ProgressSlot slot_after(const scenario::Result& r, int slot) { return r.table().records[0].progress[slot]; }
+
+std::vector<int> tones_of(const scenario::Result& r) {
+    std::vector<int> out;
+    for (const std::string& t : r.events("tone")) out.push_back(std::stoi(t));
+    return out;
+}
+
+struct SetCase {
+    const char* name;
+    int slot, level;
+    const char* choice;            // the sub-menu key
+    std::vector<Answer> answers;
+    int level_after, right_after;  // tried is always 4 after a recorded set
+    bool praised;                  // "Very good, Ann" and a praise tune
+};
+
+TEST(ArithmeticScenario, SetsAreRecordedInTheirSlot) {
+    const SetCase cases[] = {
+        {"addition level 1, second tries count like first ones", SLOT_ADD, 1, "\"1\"",
+         {block(Tries::letter_then_right), block(Tries::second_right), block(Tries::second_right), block(Tries::two_misses)},
+         2, 3, true},
+        {"addition level 1, two right stay", SLOT_ADD, 1, "\"1\"",
+         {block(Tries::two_misses), block(Tries::right), block(Tries::two_misses), block(Tries::right)}, 1, 2, false},
+        {"addition level 2, blocks and columns", SLOT_ADD, 2, "\"1\"",
+         {block(Tries::right), column(Tries::right), block(Tries::second_right), column(Tries::right)}, 3, 4, true},
+        {"subtraction level 3, columns and blocks", SLOT_SUBTRACT, 3, "\"2\"",
+         {column(Tries::right), block(Tries::right), column(Tries::two_misses), block(Tries::right)}, 4, 3, true},
+        {"subtraction level 7, two problems never rise", SLOT_SUBTRACT, 7, "\"2\"",
+         {column(Tries::right), column(Tries::right)}, 7, 2, false},
+        {"multiplication level 2, the drill then blocks", SLOT_MULTIPLY, 2, "\"3\"",
+         {typed("\"2\" Space Space \"Q\""), block(Tries::right), block(Tries::right), block(Tries::right),
+          block(Tries::right)},
+         3, 4, true},
+        {"addition level 8, fill in the boxes", SLOT_ADD, 8, "\"1\"",
+         {fill(Plan::right), fill(Plan::ones_missed), fill(Plan::tens_second_try), fill(Plan::right)}, 9, 3, true},
+    };
+    for (const SetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const scenario::Result r =
+            play(ann_at(c.slot, c.level), std::string(sign_in_keys) + " \"2\" " + c.choice, c.answers);
+        EXPECT_TRUE(r.records_exist);
+        const ProgressSlot p = slot_after(r, c.slot);
+        EXPECT_EQ(p.level, c.level_after);
+        EXPECT_EQ(p.right, c.right_after);
+        EXPECT_EQ(p.tried, 4);
+        EXPECT_EQ(r.has_text("Very good, Ann"), c.praised);
+    }
+}
+
+TEST(ArithmeticScenario, TheFourthRightBlockSumCheersWithTheName) {
+    const scenario::Result r = play(ann_at(SLOT_ADD, 1), std::string(sign_in_keys) + " \"2\" \"1\"",
+                                    {block(Tries::right), block(Tries::right), block(Tries::right), block(Tries::right)});
+    const std::vector<std::string> texts = r.text_strings();
+    // The praise grows with each right answer of the set.
+    std::size_t at = 0;
+    for (const char* praise : {"Yes!", "Yes! Yes!", "Yes! Yes! Yes!", "Yes! Yes! Yes! Ann !"}) {
+        at = scenario::index_of(texts, praise, at);
+        ASSERT_LT(at, texts.size()) << praise;
+    }
+    // The end-of-set tune, "Yes! Yes!" left standing and the name floating away.
+    EXPECT_TRUE(has_run(tones_of(r), {261, 261, 392, 440, 466, 440, 523}));
+    EXPECT_LT(scenario::index_of(texts, "Yes! Yes!", at), texts.size());
+    int floating = 0;
+    for (const scenario::TextEvent& e : r.texts())
+        if (e.text == "Ann" && e.colour != 0) ++floating;
+    EXPECT_EQ(floating, 14);
+    const ProgressSlot p = slot_after(r, SLOT_ADD);
+    EXPECT_EQ(p.level, 2);
+    EXPECT_EQ(p.right, 4);
+    EXPECT_EQ(p.tried, 4);
+    EXPECT_TRUE(r.has_text("Very good, Ann"));
+}
+
+TEST(ArithmeticScenario, MissesShowTheAnswerAndLettersAreRefused) {
+    const scenario::Result r = play(ann_at(SLOT_ADD, 1), std::string(sign_in_keys) + " \"2\" \"1\"",
+                                    {block(Tries::two_misses), block(Tries::letter_then_right), block(Tries::right),
+                                     block(Tries::right)});
+    // Two misses: the right number in the box, then the counting blocks wait for a key.
+    scenario::TextEvent again{}, space{};
+    ASSERT_TRUE(r.find_text("Please try again.", &again));
+    ASSERT_TRUE(r.find_text("Press space-bar", &space, again.line));
+    // The letter: a double beep, and it takes no place in the answer.
+    EXPECT_TRUE(has_run(tones_of(r), {187, 107}));
+    EXPECT_EQ(slot_after(r, SLOT_ADD).right, 3);
+}
+
+TEST(ArithmeticScenario, FillInTheBoxesOfTenAndOfTwentySeven) {
+    // The clock is set going so that the first problem of the set draws the
+    // wanted sum: the problem seeds the generator with the time of day.
+    const std::string to_menu = std::string(sign_in_keys) + " \"2\"";
+    scenario::Setup setup;
+    setup.records = scenario::records_file(ann_at(SLOT_ADD, 8));
+    setup.keys = to_menu;
+    const scenario::Result menu = scenario::run(setup);
+    ASSERT_EQ(menu.status, 3);
+    // A wait placed after a key runs from the moment that key is read.
+    long long chosen_ms = 0;
+    for (const std::string& line : menu.trace)
+        if (line.ends_with(" key 50")) chosen_ms = std::stoll(line.substr(0, line.find(' ')));
+    const long long menu_ms = std::stoll(menu.trace.back().substr(0, menu.trace.back().find(' ')));
+
+    struct Case {
+        int sum;
+        Plan plan;
+    };
+    for (const Case c : {Case{10, Plan::right}, Case{27, Plan::ones_missed}}) {
+        SCOPED_TRACE(c.sum);
+        const long second = second_with_sum(c.sum, 36000 + menu_ms / 1000 + 2);
+        const long long wait = (second - 36000) * 1000 + 500 - chosen_ms;
+        const std::string keys = to_menu + " wait:" + std::to_string(wait) + " \"1\"";
+        const Answer first = [c](const std::string& trace) {
+            EXPECT_EQ(read_column_sum(trace), c.sum);
+            return fill(c.plan)(trace);
+        };
+        const scenario::Result r =
+            play(ann_at(SLOT_ADD, 8), keys, {first, fill(Plan::right), fill(Plan::right), fill(Plan::right)});
+        const std::vector<std::string> texts = r.text_strings();
+        if (c.sum == 10) {
+            // Ones 0, then tens 1, written small above the column as the carried ten.
+            EXPECT_LT(scenario::index_of(texts, "Fill in the boxes..."), texts.size());
+            EXPECT_LT(scenario::index_of(texts, "You got it!"), texts.size());
+            EXPECT_EQ(slot_after(r, SLOT_ADD).right, 4);
+        } else {
+            // The worked count gathers two ten-rods (eleven 200 Hz steps each)
+            // and ends at 27; then the rest of the set goes on.
+            const std::vector<int> t = tones_of(r);
+            EXPECT_EQ(std::count(t.begin(), t.end(), 200), 22);
+            const std::size_t space = scenario::index_of(texts, "Press space-bar");
+            ASSERT_LT(space, texts.size());
+            EXPECT_EQ(slot_after(r, SLOT_ADD).right, 3);
+        }
+    }
+}
+
+TEST(ArithmeticScenario, AFourCharacterColumnAnswerEndsByItself) {
+    // Addition level 2: a block sum, then a column problem answered "1111".
+    const scenario::Result r = play(ann_at(SLOT_ADD, 2), std::string(sign_in_keys) + " \"2\" \"1\"",
+                                    {block(Tries::right), typed("\"1\" \"1\" \"1\" \"1\""), column(Tries::right),
+                                     block(Tries::right), column(Tries::right)});
+    // The fourth 1 ends the entry: "Please try again." follows without Enter.
+    const std::vector<std::string> keys = r.events("key");
+    scenario::TextEvent again{};
+    ASSERT_TRUE(r.find_text("Please try again.", &again));
+    std::size_t ones = 0;
+    for (std::size_t i = 0; i < again.line; ++i)
+        if (r.trace[i].find(" key ") != std::string::npos) ones = r.trace[i].ends_with(" key 49") ? ones + 1 : 0;
+    EXPECT_EQ(ones, 4u);
+    EXPECT_EQ(slot_after(r, SLOT_ADD).right, 4);
+}
+
+TEST(ArithmeticScenario, MultiplicationLevelOneIsTheDrillAlone) {
+    struct Case {
+        const char* name;
+        const char* drill_keys;
+        std::vector<std::string> lines;  // the multipliers shown, in order
+    };
+    const Case cases[] = {
+        {"up to the top and back", "\"5\" \"5\" \"5\" \"5\" \"5\" \"5\" \"5\" \"5\" \"5\" \"5\" \"5\" \"5\" \"5\" \"q\"",
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "9", "8"}},
+        {"Q at once", "\"5\" \"Q\"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const scenario::Result r =
+            play(ann_at(SLOT_MULTIPLY, 1), std::string(sign_in_keys) + " \"2\" \"3\" " + c.drill_keys, {});
+        EXPECT_TRUE(r.records_exist);
+        EXPECT_TRUE(r.has_text("x 5 ="));
+        // The multiplier of each line, as the keys showed them.
+        std::vector<std::string> lines;
+        for (const scenario::TextEvent& e : r.texts())
+            if (e.colour != 0 && e.y == 479 / 3 && e.x == 639 / 20 * 6) lines.push_back(e.text);
+        EXPECT_EQ(lines, c.lines);
+        // Nothing asked, nothing recorded; the level goes up all the same.
+        EXPECT_FALSE(r.has_text("Fill in the box..."));
+        const ProgressSlot p = slot_after(r, SLOT_MULTIPLY);
+        EXPECT_EQ(p.level, 2);
+        EXPECT_EQ(p.right, 0);
+        EXPECT_EQ(p.tried, 0);
+    }
+}
+
+TEST(ArithmeticScenario, LevelsAboveATableRunNothing) {
+    StudentTable table = scenario::students({{"Ann", "Lee"}});
+    table.records[0].progress[SLOT_ADD].level = 10;
+    table.records[0].progress[SLOT_SUBTRACT].level = 8;
+    table.records[0].progress[SLOT_MULTIPLY].level = 5;
+    const scenario::Result r = play(table, std::string(sign_in_keys) + " \"2\" \"1\" \"2\" \"3\"", {});
+    EXPECT_TRUE(r.records_exist);
+    EXPECT_FALSE(r.has_text("Fill in the box..."));
+    EXPECT_FALSE(r.has_text("Enter the answer..."));
+    EXPECT_FALSE(r.has_text("Press 1, 2, 3, 4, or 5"));
+    const StudentTable after = r.table();
+    EXPECT_EQ(after.records[0].progress[SLOT_ADD].level, 10);
+    EXPECT_EQ(after.records[0].progress[SLOT_SUBTRACT].level, 8);
+    EXPECT_EQ(after.records[0].progress[SLOT_MULTIPLY].level, 5);
+    for (int slot : {SLOT_ADD, SLOT_SUBTRACT, SLOT_MULTIPLY}) EXPECT_EQ(after.records[0].progress[slot].tried, 0);
+}
+
+}  // namespace
+}  // namespace arith_test
