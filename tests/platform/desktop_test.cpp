@@ -345,13 +345,13 @@ int64_t logged_tone_us(const fs::path& log, int frequency) {
 }
 
 // The sound file holds one tone of `frequency` exactly as long as the
-// backend kept the speaker on, which is at least `ms` (the program may be
-// woken late on a busy machine, never early).
+// backend kept the speaker on, which is about `ms` or longer (the program may
+// be woken late on a busy machine; the clocks it reads differ by under 1 ms).
 void expect_one_tone(const fs::path& dir, int frequency, int ms) {
     const int rate = logged_rate(dir / "desktop.log");
     ASSERT_GT(rate, 0) << test_support::read_text(dir / "desktop.log");
     const int64_t on_us = logged_tone_us(dir / "desktop.log", frequency);
-    EXPECT_GE(on_us, ms * 1000) << test_support::read_text(dir / "desktop.log");
+    EXPECT_GE(on_us, ms * 1000 - 1000) << test_support::read_text(dir / "desktop.log");
     const ToneFound f = find_tones(read_samples(dir / "audio.raw"), rate);
     EXPECT_EQ(f.tones, 1);
     EXPECT_NEAR(f.samples * 1000000.0 / rate, static_cast<double>(on_us), 1500.0);
