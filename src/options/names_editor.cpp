@@ -1,0 +1,132 @@
+// The names editor: the signed-in student's word-problem names, or the
+// three students, one or all of whom can be deleted and typed in anew.
+#include "options/options.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kit/entry.h"
+#include "kit/screen.h"
+#include "kit/sound.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "records/records_file.h"
+#include "records/sign_in.h"
+#include "records/student_table.h"
+#include "shell/session_state.h"
+
+namespace {
+
+constexpr int KEY_ESC = 27;
+constexpr int ITEM_LIMIT = 3;   // item number: up to four characters
+constexpr int NAME_LIMIT = 9;   // new name: up to ten characters
+
+void draw_list(NamesEditorMode mode) {
+    const int count = mode == NAMES_WORD_PROBLEMS ? WORD_NAME_COUNT : STUDENT_COUNT;
+    for (int i = 1; i <= count; ++i) {
+        char line[48];
+        if (mode == NAMES_WORD_PROBLEMS) {
+            char name[WORD_NAME_SIZE];
+            copy_field_text(name, current_record().word_problem_names[i - 1]);
+            std::snprintf(line, sizeof line, "%d) %s", i, name);
+        } else {
+            char first[NAME_SIZE];
+            char last[NAME_SIZE];
+            copy_field_text(first, students.records[i - 1].first_name);
+            copy_field_text(last, students.records[i - 1].last_name);
+            std::snprintf(line, sizeof line, "%d) %s %s", i, first, last);
+        }
+        gfx::outtextxy(session.unit_x, i * session.unit_y, line);
+    }
+}
+
+void edit_word_problem_names() {
+    const int max_x = session.max_x;
+    const int unit_y = session.unit_y;
+    int unit_x = session.unit_x;
+    gfx::outtextxy(unit_x, 4 * unit_y, "Enter number of");
+    gfx::outtextxy(unit_x, 5 * unit_y, "item to change,");
+    gfx::outtextxy(unit_x, 6 * unit_y, "or just press");
+    gfx::outtextxy(unit_x, 7 * unit_y, "<Enter> to quit:");
+    gfx::outtextxy(unit_x - unit_x / 8, 9 * unit_y, ">");
+
+    for (int change = 0; change < WORD_NAME_COUNT; ++change) {
+        session.unit_x = static_cast<int16_t>(max_x / 7 * 4);
+        unit_x = session.unit_x;
+        // Both entries start empty each time: Enter alone quits, and an
+        // empty name stays empty rather than repeating the last one.
+        char item[ITEM_LIMIT + 2] = {};
+        char name[NAME_LIMIT + 2] = {};
+        blink_cursor_until_key(unit_x + unit_x / 10, 9 * unit_y);
+        read_line_centered(unit_x + unit_x / 10, 9 * unit_y, 3, ITEM_LIMIT, item);
+        const int n = typed_decimal(item);
+        if (n < 1 || n > WORD_NAME_COUNT) return;
+
+        erase_box(unit_x + unit_x / 20, 8 * unit_y, max_x, 9 * unit_y);
+        gfx::settextjustify(gfx::LEFT_TEXT, gfx::BOTTOM_TEXT);
+        gfx::outtextxy(unit_x, 11 * unit_y, "Enter new item.");
+        blink_cursor_until_key(unit_x + unit_x / 5, 9 * unit_y);
+        read_line_centered(unit_x + unit_x / 5, 9 * unit_y, 3, NAME_LIMIT, name);
+        erase_box(unit_x - unit_x / 12, 10 * unit_y, max_x, 11 * unit_y);
+
+        session.unit_x = static_cast<int16_t>(max_x / 15);
+        unit_x = session.unit_x;
+        erase_box(max_x / 28 + unit_x, n * unit_y - unit_y / 2 - unit_y / 8, max_x / 3 + unit_x,
+                  n * unit_y + unit_y / 3);
+        gfx::settextjustify(gfx::LEFT_TEXT, gfx::BOTTOM_TEXT);
+        std::strcpy(current_record().word_problem_names[n - 1], name);
+        gfx::outtextxy(max_x / 20 + unit_x, n * unit_y, name);
+    }
+    gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
+}
+
+void delete_students() {
+    const int unit_x = session.unit_x;
+    const int unit_y = session.unit_y;
+    gfx::outtextxy(unit_x, 4 * unit_y, "Delete name #:");
+    gfx::outtextxy(unit_x, 5 * unit_y, "Press 1, 2, 3, or");
+    gfx::outtextxy(unit_x, 6 * unit_y, "press 4 to delete all,");
+    gfx::outtextxy(unit_x, 7 * unit_y, "<Esc> to quit:");
+    gfx::outtextxy(unit_x - unit_x / 8, 9 * unit_y, "IF YOU DELETE A NAME,");
+    gfx::outtextxy(unit_x - unit_x / 8, 10 * unit_y, "STUDENT RECORDS WILL");
+    gfx::outtextxy(unit_x - unit_x / 8, 11 * unit_y, "  ALSO BE DELETED !");
+
+    const int key = pc::getch();
+    if (key >= '1' && key <= '3') {
+        const int k = key - '1';
+        make_fresh_record(students.records[k]);
+        session.current_student = static_cast<int16_t>(k);
+        session.new_name_prompt = 1;
+    } else if (key == '4') {
+        for (StudentRecord& record : students.records) make_fresh_record(record);
+        session.current_student = 0;
+    }
+    // Any key but Esc goes on to the name entry for record current_student,
+    // also a key that deleted nothing.
+    if (key == KEY_ESC)
+        wait_ms(session.speed_factor * 1);
+    else
+        enter_new_name();
+    gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
+}
+
+} // namespace
+
+void run_names_editor(NamesEditorMode mode) {
+    gfx::cleardevice();
+    set_text_scale(3);
+    session.unit_x = static_cast<int16_t>(session.max_x / 16);
+    session.unit_y = static_cast<int16_t>(session.max_y / 12);
+    gfx::settextjustify(gfx::LEFT_TEXT, gfx::BOTTOM_TEXT);
+    draw_list(mode);
+
+    session.unit_x = static_cast<int16_t>(session.max_x / 7 * 4);
+    const int unit_x = session.unit_x;
+    gfx::outtextxy(unit_x / 2 + unit_x / 7, session.unit_y,
+                   mode == NAMES_WORD_PROBLEMS ? "<-- Current Word Problem Names" : "<-- Current Students' Names");
+
+    if (mode == NAMES_WORD_PROBLEMS)
+        edit_word_problem_names();
+    else
+        delete_students();
+}

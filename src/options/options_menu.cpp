@@ -1,0 +1,133 @@
+// The adults' menu (Alt-F9 at the main menu) and the colour/mono switch.
+#include "options/options.h"
+
+#include "kit/screen.h"
+#include "kit/sound.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "shell/session_state.h"
+
+namespace {
+
+constexpr int KEY_ESC = 27;
+
+// Adapters that show two colours only: no colour switch, and key 4 opens
+// the instructions.
+bool two_colour_adapter() {
+    return session.graph_driver == gfx::CGA || session.graph_driver == gfx::EGAMONO ||
+           session.graph_driver == gfx::HERCMONO;
+}
+
+// The foreground colour of monochrome drawing on each adapter.
+int16_t mono_foreground() {
+    switch (session.graph_driver) {
+    case gfx::CGA: return 15;
+    case gfx::HERCMONO: return 1;
+    default: return 63;   // EGA, EGA monochrome, IBM 8514, VGA
+    }
+}
+
+// The instructions run on the text screen; the graphics mode in force when
+// the menu opened comes back afterwards, blank and with the library's
+// default settings.
+void instructions_in_text_mode(int mode) {
+    gfx::restorecrtmode();
+    show_instructions();
+    gfx::setgraphmode(mode);
+}
+
+// The word in the middle of the colour switch, drawn in `colour`.
+void draw_video_word(int colour, const char* word) {
+    gfx::setcolor(colour);
+    draw_bold_text(session.max_x / 2, session.max_y / 2, 0, word);
+}
+
+} // namespace
+
+void run_options_menu() {
+    const int mode = gfx::getgraphmode();
+    gfx::cleardevice();
+    const int max_x = session.max_x;
+    const int max_y = session.max_y;
+    draw_framed_panel(max_x / 10, max_y / 12, max_x / 10 * 9, max_y / 12 * 11, gfx::INTERLEAVE_FILL, 60);
+
+    session.unit_x = static_cast<int16_t>(max_x / 2);
+    session.unit_y = static_cast<int16_t>(max_y / 12);
+    const int unit_x = session.unit_x;
+    const int unit_y = session.unit_y;
+    gfx::settextjustify(gfx::LEFT_TEXT, gfx::CENTER_TEXT);
+    set_text_scale(4);
+    const int left = max_x / 7;
+    gfx::outtextxy(left, 2 * unit_y, "1) Activity Graph");
+    gfx::outtextxy(left, 3 * unit_y + unit_y / 2, "2) Change Word Problem Names");
+    gfx::outtextxy(left, 5 * unit_y, "3) Delete Student Names");
+    if (session.start_color_mode == 1) {
+        gfx::outtextxy(left, 6 * unit_y + unit_y / 2, "4) Color/Mono Switch");
+        gfx::outtextxy(left, 8 * unit_y, "5) Instructions");
+    } else {
+        gfx::outtextxy(left, 6 * unit_y + unit_y / 2, "4) Instructions");
+    }
+    set_text_scale(3);
+    gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
+    gfx::outtextxy(unit_x, 9 * unit_y + unit_y / 2, "(Choose a number or <Esc>)");
+
+    switch (pc::getch()) {
+    case KEY_ESC:
+        wait_ms(session.speed_factor * 1);
+        break;
+    case '1':
+        run_activity_graph();
+        break;
+    case '2':
+        run_names_editor(NAMES_WORD_PROBLEMS);
+        break;
+    case '3':
+        run_names_editor(NAMES_DELETE_STUDENTS);
+        break;
+    case '4':
+        if (two_colour_adapter())
+            instructions_in_text_mode(mode);
+        else
+            run_color_switch();
+        break;
+    case '5':
+        if (!two_colour_adapter()) instructions_in_text_mode(mode);
+        break;
+    default:
+        break;
+    }
+}
+
+// Every key but Esc switches, so an extended key (two bytes) switches twice.
+void run_color_switch() {
+    gfx::clearviewport();
+    const int max_x = session.max_x;
+    const int max_y = session.max_y;
+    draw_framed_panel(max_x / 6, max_y / 5, max_x / 6 * 5, max_y / 5 * 4, gfx::HATCH_FILL, 62);
+    gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
+    set_text_scale(4);
+    gfx::outtextxy(max_x / 2, max_y / 3, "Video is set to:");
+    set_text_scale(5);
+    if (session.color_mode == 1) {
+        draw_video_word(59, "Color");
+        gfx::setcolor(session.fg_color);
+    } else {
+        draw_video_word(session.fg_color, "MONO");
+    }
+    set_text_scale(3);
+    gfx::outtextxy(max_x / 2, max_y / 10 * 7, "(Space-bar to switch, ESC to exit)");
+
+    while (pc::getch() != KEY_ESC) {
+        set_text_scale(5);
+        if (session.color_mode == 1) {
+            session.color_mode = 0;
+            session.fg_color = mono_foreground();
+            draw_video_word(0, "Color");
+            draw_video_word(session.fg_color, "MONO");
+        } else {
+            session.color_mode = 1;
+            draw_video_word(0, "MONO");
+            draw_video_word(59, "Color");
+        }
+    }
+}
