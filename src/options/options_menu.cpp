@@ -23,7 +23,7 @@ int16_t mono_foreground() {
     switch (session.graph_driver) {
     case gfx::CGA: return 15;
     case gfx::HERCMONO: return 1;
-    default: return 63;   // EGA, EGA monochrome, IBM 8514, VGA
+    default: return 63;   // EGA, EGA monochrome, 8514, VGA
     }
 }
 
