@@ -9,6 +9,7 @@
 // Coordinates are letters measured from 'R'. A long record may continue on
 // the following lines. The records are in character order from the space;
 // the first 95 of them become printable ASCII 32 to 126.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -70,6 +71,21 @@ bool read_glyphs(const char* path, std::vector<Glyph>& glyphs) {
             if (x < -100 || x > 100 || y < -100 || y > 100)
                 return fail("coordinate out of range at line " + std::to_string(line_number));
             g.points.emplace_back(x, y);
+        }
+        // A few records carry empty bounds (the capital J gives "JJ"), which
+        // would draw the glyph under the next one: take the ink's extent
+        // with the usual two units of space on each side instead.
+        if (g.right <= g.left) {
+            int lo = 100, hi = -100;
+            for (auto [x, y] : g.points) {
+                if (x == PEN_UP) continue;
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+            if (lo <= hi) {
+                g.left = lo - 2;
+                g.right = hi + 2;
+            }
         }
         glyphs.push_back(std::move(g));
     }

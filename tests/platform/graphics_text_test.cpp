@@ -200,3 +200,25 @@ TEST_F(GraphicsText, VerticalTextRunsUpwards) {
 }
 
 } // namespace
+
+namespace {
+
+// Every printable character takes room of its own: its ink lies within its
+// advance (give or take a pixel of serif), so the next character never lands
+// on it. A glyph with empty bounds would draw under its neighbour.
+TEST_F(GraphicsText, EveryCharacterInkFitsItsAdvance) {
+    start(VGA);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
+    settextjustify(LEFT_TEXT, TOP_TEXT);
+    for (char c = '!'; c <= '~'; ++c) {
+        const char text[2] = {c, 0};
+        const int advance = textwidth(text);
+        const Box b = drawn(100, 100, text);
+        ASSERT_FALSE(b.empty()) << c;
+        EXPECT_GT(advance, 0) << c;
+        EXPECT_GE(b.left, 100 - 2) << c;
+        EXPECT_LE(b.right, 100 + advance + 1) << c;
+    }
+}
+
+} // namespace
