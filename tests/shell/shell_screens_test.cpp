@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/headless_screen.h"
 #include "kit/title.h"
 #include "platform/backend.h"
 #include "platform/device.h"
@@ -130,20 +131,10 @@ TEST(ShellScreens, NameEntry) {
     }
 }
 
-// Starts the program's graphics in this process as the start-up does.
+// Starts the program's graphics in this process as the start-up does, with
+// the sign-in's layout units.
 void start_in_process(int driver, const std::string& keys) {
-    pc::Settings settings;
-    settings.headless = true;
-    settings.adapter = driver;
-    settings.keys_text = keys;
-    settings.trace_to_memory = true;
-    std::string error;
-    ASSERT_TRUE(pc::start(settings, &error)) << error;
-    session = SessionState{};
-    init_graphics();
-    session.start_color_mode = session.color_mode;
-    session.speed_factor = 100.0;
-    session.problems_per_set = 4;
+    kit_test::start_screen(driver, keys);
     session.unit_x = static_cast<int16_t>(session.max_x / 2);
     session.unit_y = static_cast<int16_t>(session.max_y / 10);
 }
