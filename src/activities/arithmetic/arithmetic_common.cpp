@@ -2,6 +2,8 @@
 // problems.
 #include "activities/arithmetic/arithmetic_parts.h"
 
+#include <cstdio>
+
 #include "kit/entry.h"
 #include "platform/speaker_clock.h"
 
@@ -90,4 +92,12 @@ const char* operation_sign(int operation) {
     case 3: return "x";
     default: return "+";
     }
+}
+
+SumTexts sum_texts(const SumNumbers& n) {
+    SumTexts t;
+    std::snprintf(t.first, sizeof t.first, "%d", n.first);
+    std::snprintf(t.second, sizeof t.second, "%d", n.second);
+    std::snprintf(t.result, sizeof t.result, "%d", n.result);
+    return t;
 }

@@ -30,6 +30,15 @@ struct SumNumbers {
 
 // The random draws of a counting-block sum and of a column problem, in the
 // order the problems make them (the generator is already seeded).
+// The three numbers of a sum written in decimal, as the screen shows them.
+struct SumTexts {
+    char first[8];
+    char second[8];
+    char result[8];
+};
+
+SumTexts sum_texts(const SumNumbers& n);
+
 SumNumbers draw_block_sum_numbers(int operation, int difficulty);
 SumNumbers draw_column_sum_numbers(int operation, int difficulty);
 

@@ -46,12 +46,10 @@ void run_column_sum(int box, int operation, int difficulty) {
 
     set_text_scale(8);
     const SumNumbers n = draw_column_sum_numbers(operation, difficulty);
-    char first_text[8];
-    char second_text[8];
-    char result_text[8];
-    std::snprintf(first_text, sizeof first_text, "%d", n.first);
-    std::snprintf(second_text, sizeof second_text, "%d", n.second);
-    std::snprintf(result_text, sizeof result_text, "%d", n.result);
+    const SumTexts texts = sum_texts(n);
+    const char* const first_text = texts.first;
+    const char* const second_text = texts.second;
+    const char* const result_text = texts.result;
 
     draw_heavy_text(ux * 8 - ux / 4, uy * 6, 0, operation_sign(operation));
 
