@@ -13,41 +13,13 @@
 
 #include "records/student_table.h"
 #include "support/scenario.h"
+#include "support/shot_script.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Script {
-public:
-    // `shows` names the screen that is up when this key is read ("" none).
-    // A quoted text is one key per character.
-    void key(const std::string& token, const std::string& shows = "") {
-        text_ += token + " ";
-        ++count_;
-        if (!shows.empty()) shots_.push_back({count_, shows});
-    }
-    // An extended key is read as two bytes: two screenshots, the first
-    // showing the screen as it was before the key.
-    void extended(const std::string& token, const std::string& shows = "") {
-        key(token, shows);
-        ++count_;
-    }
-    void type(const std::string& characters) {
-        for (char c : characters) key(std::string("\"") + c + "\"");
-    }
-    const std::string& text() const { return text_; }
-    struct Shot {
-        int number;
-        std::string name;
-    };
-    const std::vector<Shot>& shots() const { return shots_; }
-
-private:
-    std::string text_;
-    int count_ = 0;
-    std::vector<Shot> shots_;
-};
+using Script = scenario::ShotScript;
 
 TEST(OptionsScreens, MenuGraphEditorsAndInstructions) {
     const fs::path out = fs::path(TALLYBROOK_OUTPUT_DIR) / "options-screens";

@@ -21,6 +21,7 @@
 #include "shell/session_state.h"
 #include "shell/startup.h"
 #include "support/scenario.h"
+#include "support/shot_script.h"
 
 namespace fs = std::filesystem;
 
@@ -38,28 +39,7 @@ fs::path screens_dir() {
     return dir;
 }
 
-// A key script built key by key, remembering which screenshot shows what:
-// the screenshot taken when key N is read is numbered N.
-class Script {
-public:
-    // `shows` names the screen that is up when this key is read ("" none).
-    void key(const std::string& token, const std::string& shows = "") {
-        text_ += token + " ";
-        ++count_;
-        if (!shows.empty()) shots_.push_back({count_, shows});
-    }
-    void type(const std::string& characters) {
-        for (char c : characters) key(std::string("byte:") + std::to_string(static_cast<unsigned char>(c)));
-    }
-    const std::string& text() const { return text_; }
-    struct Shot { int number; std::string name; };
-    const std::vector<Shot>& shots() const { return shots_; }
-
-private:
-    std::string text_;
-    int count_ = 0;
-    std::vector<Shot> shots_;
-};
+using Script = scenario::ShotScript;
 
 void keep_shots(const scenario::Result& r, const Script& script, const std::string& adapter) {
     const fs::path out = screens_dir();
