@@ -1,5 +1,6 @@
 // A test screen with the kit's pictures, written as PNG files per adapter
-// to TALLYBROOK_OUTPUT_DIR/kit-showcase/ for a person to look at.
+// to TALLYBROOK_OUTPUT_DIR/kit-showcase/ for a person to look at and
+// compared with the reference pictures (VGA in colour and in monochrome, CGA).
 #include <filesystem>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "headless_screen.h"
 #include "kit/screen.h"
 #include "platform/device.h"
+#include "support/reference_picture.h"
 
 using namespace kit_test;
 
@@ -53,10 +55,12 @@ TEST_F(KitShowcase, WritesTheTestScreenPerAdapter) {
         const char* file;
         int adapter;
         int color_mode;  // -1: the adapter's own
+        bool referenced; // compared with a reference picture
     };
     const Case cases[] = {
-        {"vga.png", gfx::VGA, -1},       {"vga-monochrome.png", gfx::VGA, 0}, {"ega.png", gfx::EGA, -1},
-        {"cga.png", gfx::CGA, -1},       {"hercules.png", gfx::HERCMONO, -1},
+        {"vga.png", gfx::VGA, -1, true},  {"vga-monochrome.png", gfx::VGA, 0, true},
+        {"ega.png", gfx::EGA, -1, false}, {"cga.png", gfx::CGA, -1, true},
+        {"hercules.png", gfx::HERCMONO, -1, false},
     };
     const std::filesystem::path dir = std::filesystem::path(TALLYBROOK_OUTPUT_DIR) / "kit-showcase";
     std::filesystem::create_directories(dir);
@@ -67,7 +71,9 @@ TEST_F(KitShowcase, WritesTheTestScreenPerAdapter) {
         draw_test_screen();
         const std::filesystem::path file = dir / c.file;
         ASSERT_TRUE(pc::detail::write_png(pc::detail::screen(), file.string()));
-        EXPECT_GT(std::filesystem::file_size(file), 0u);
+        if (c.referenced) {
+            EXPECT_TRUE(reference::matches("kit", "showcase-" + file.stem().string(), file));
+        }
         pc::stop();
     }
 }

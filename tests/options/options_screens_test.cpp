@@ -1,5 +1,6 @@
 // Pictures of the teacher options on a colour and on a two-colour adapter,
-// written under TALLYBROOK_OUTPUT_DIR/options-screens/ to be looked at: the
+// written under TALLYBROOK_OUTPUT_DIR/options-screens/ to be looked at and
+// compared with the reference pictures: the
 // options menu, the colour switch, the activity graph with bars in all three
 // bands, the names editor in both modes and the instructions on the text
 // screen. Each picture is the program's own screenshot, taken when the key
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "records/student_table.h"
+#include "support/reference_picture.h"
 #include "support/scenario.h"
 #include "support/shot_script.h"
 
@@ -84,7 +86,9 @@ TEST(OptionsScreens, MenuGraphEditorsAndInstructions) {
             std::snprintf(file, sizeof file, "%04d.png", shot.number);
             const fs::path from = fs::path(r.screenshots_dir) / file;
             ASSERT_TRUE(fs::exists(from)) << from;
-            fs::copy_file(from, out / (adapter + "-" + shot.name + ".png"), fs::copy_options::overwrite_existing);
+            const fs::path kept = out / (adapter + "-" + shot.name + ".png");
+            fs::copy_file(from, kept, fs::copy_options::overwrite_existing);
+            EXPECT_TRUE(reference::matches("options", adapter + "-" + shot.name, kept));
         }
     }
 }

@@ -1,8 +1,10 @@
 // Demo screens: every primitive of the graphics library and the Triplex text
 // at several scales, drawn on each supported adapter and written as PNG files
-// to graphics-demo/ in the test output directory, to be looked at.
+// to graphics-demo/ in the test output directory, to be looked at; VGA and
+// CGA are compared with their reference pictures.
 #include "platform/device.h"
 #include "platform/graphics.h"
+#include "support/reference_picture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -223,6 +225,11 @@ TEST(GraphicsDemo, DrawsEveryPrimitiveOnEachAdapter) {
         ASSERT_EQ(driver, a.driver);
         draw_demo(a);
         EXPECT_TRUE(pc::detail::write_png(s, dir + "/" + a.name + ".png")) << a.name;
+        // Every primitive kept pixel for pixel on a colour and a two-colour adapter.
+        if (a.driver == VGA || a.driver == CGA) {
+            EXPECT_TRUE(reference::matches("platform", std::string("graphics-demo-") + a.name,
+                                           dir + "/" + a.name + ".png"));
+        }
         EXPECT_TRUE(write_shown_png(s, dir + "/" + a.name + "-shown.png")) << a.name;
         // Every text fits on the screen: nothing was drawn on the right edge
         // column by the prompt, whose width the layout depends on.

@@ -1,7 +1,8 @@
 // Pictures of the shell's screens on a colour and on the two-colour adapters,
-// written under TALLYBROOK_OUTPUT_DIR/shell-screens/ to be looked at: the
-// title screen's end, the sign-in panels and greetings, the main menu, both
-// sub-menus and the exit question.
+// written under TALLYBROOK_OUTPUT_DIR/shell-screens/ to be looked at and
+// compared with the reference pictures (VGA and CGA): the title screen's
+// end, the sign-in panels and greetings, the main menu, both sub-menus and
+// the exit question.
 //
 // Screens that wait for a key are taken from the program's own screenshots
 // (one per key read); the greetings, which no key read follows, are drawn in
@@ -20,6 +21,7 @@
 #include "records/student_table.h"
 #include "shell/session_state.h"
 #include "shell/startup.h"
+#include "support/reference_picture.h"
 #include "support/scenario.h"
 #include "support/shot_script.h"
 
@@ -30,8 +32,16 @@ namespace {
 struct Adapter {
     const char* name;
     int driver;
+    bool referenced;   // compared with a reference picture
 };
-const Adapter adapters[] = {{"vga", 9}, {"cga", 1}, {"hercules", 7}};
+const Adapter adapters[] = {{"vga", 9, true}, {"cga", 1, true}, {"hercules", 7, false}};
+
+// Compares a kept picture with its reference on the adapters that have them.
+void compare(const Adapter& a, const std::string& name, const fs::path& file) {
+    if (a.referenced) {
+        EXPECT_TRUE(reference::matches("shell", std::string(a.name) + "-" + name, file));
+    }
+}
 
 fs::path screens_dir() {
     const fs::path dir = fs::path(TALLYBROOK_OUTPUT_DIR) / "shell-screens";
@@ -41,14 +51,16 @@ fs::path screens_dir() {
 
 using Script = scenario::ShotScript;
 
-void keep_shots(const scenario::Result& r, const Script& script, const std::string& adapter) {
+void keep_shots(const scenario::Result& r, const Script& script, const Adapter& adapter) {
     const fs::path out = screens_dir();
     for (const Script::Shot& s : script.shots()) {
         char file[16];
         std::snprintf(file, sizeof file, "%04d.png", s.number);
         const fs::path from = fs::path(r.screenshots_dir) / file;
         ASSERT_TRUE(fs::exists(from)) << from;
-        fs::copy_file(from, out / (adapter + "-" + s.name + ".png"), fs::copy_options::overwrite_existing);
+        const fs::path kept = out / (std::string(adapter.name) + "-" + s.name + ".png");
+        fs::copy_file(from, kept, fs::copy_options::overwrite_existing);
+        compare(adapter, s.name, kept);
     }
 }
 
@@ -79,7 +91,7 @@ TEST(ShellScreens, StoredStudentsMenusAndExit) {
         setup.screenshots = true;
         const scenario::Result r = scenario::run(setup);
         ASSERT_EQ(r.status, 0) << r.err;
-        keep_shots(r, s, a.name);
+        keep_shots(r, s, a);
     }
 }
 
@@ -106,7 +118,7 @@ TEST(ShellScreens, NameEntry) {
         setup.screenshots = true;
         const scenario::Result r = scenario::run(setup);
         ASSERT_EQ(r.status, 0) << r.err;
-        keep_shots(r, s, a.name);
+        keep_shots(r, s, a);
         EXPECT_EQ(std::string(r.table().records[0].last_name), "Montgomery-Smith");
     }
 }
@@ -119,9 +131,10 @@ void start_in_process(int driver, const std::string& keys) {
     session.unit_y = static_cast<int16_t>(session.max_y / 10);
 }
 
-void picture(const std::string& adapter, const std::string& name) {
-    const fs::path file = screens_dir() / (adapter + "-" + name + ".png");
+void picture(const Adapter& adapter, const std::string& name) {
+    const fs::path file = screens_dir() / (std::string(adapter.name) + "-" + name + ".png");
     ASSERT_TRUE(pc::detail::write_png(pc::detail::screen(), file.string())) << file;
+    compare(adapter, name, file);
 }
 
 TEST(ShellScreens, TitleAndGreetings) {
@@ -130,16 +143,16 @@ TEST(ShellScreens, TitleAndGreetings) {
         start_in_process(a.driver, "Space \"y\"");
         students = scenario::students({{"Christopher", "Montgomery"}});
         show_title_screen();
-        picture(a.name, "title");
+        picture(a, "title");
         sign_in();
-        picture(a.name, "hello-again");
+        picture(a, "hello-again");
         pc::stop();
 
         start_in_process(a.driver, "Space \"Christopher\" Enter \"Lee\" Enter \"y\"");
         students = scenario::students();
         show_title_screen();
         sign_in();
-        picture(a.name, "hello-new");
+        picture(a, "hello-new");
         pc::stop();
     }
 }

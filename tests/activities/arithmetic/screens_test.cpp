@@ -1,6 +1,7 @@
 // Pictures of the second area's screens on a colour and a two-colour
 // adapter, written to TALLYBROOK_OUTPUT_DIR/arithmetic-screens for a person
-// to look at. Each run checks that every picture was written.
+// to look at. Each run checks that every picture was written and that it
+// matches its reference picture (VGA and CGA).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "activity_driver.h"
 #include "platform/graphics.h"
 #include "problem_readers.h"
+#include "support/reference_picture.h"
 
 namespace arith_test {
 namespace {
@@ -16,9 +18,10 @@ namespace {
 struct Adapter {
     const char* name;
     int driver;
+    bool referenced;   // compared with a reference picture
 };
 
-const Adapter adapters[] = {{"vga", gfx::VGA}, {"cga", gfx::CGA}, {"hercules", gfx::HERCMONO}};
+const Adapter adapters[] = {{"vga", gfx::VGA, true}, {"cga", gfx::CGA, true}, {"hercules", gfx::HERCMONO, false}};
 
 std::string picture_path(const Adapter& a, const std::string& what) {
     return output_dir("arithmetic-screens") + "/" + a.name + "-" + what + ".png";
@@ -34,7 +37,13 @@ protected:
         for (const Picture& p : pictures) std::filesystem::remove(p.path);
         start_activity_screen(a.driver, "Ann", child, pictures, time_of_day);
         run_until_keys_used_up(activity);
-        for (const Picture& p : pictures) EXPECT_TRUE(std::filesystem::exists(p.path)) << p.path;
+        for (const Picture& p : pictures) {
+            const std::filesystem::path file = p.path;
+            ASSERT_TRUE(std::filesystem::exists(file)) << file;
+            if (a.referenced) {
+                EXPECT_TRUE(reference::matches("arithmetic", file.stem().string(), file));
+            }
+        }
         pc::stop();
     }
 };

@@ -1,6 +1,6 @@
 // Pictures of the counting screens on a colour and on the two-colour
 // adapters, written to counting-screens/ in the test output directory for
-// people to look at. Each screen is drawn by the real operation with keys
+// people to look at and compared with the reference pictures (VGA and CGA). Each screen is drawn by the real operation with keys
 // from a script; the picture is the one taken when the screen next waits
 // for a key.
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "platform/graphics.h"
 #include "shell/session_state.h"
 #include "shell/startup.h"
+#include "support/reference_picture.h"
 
 namespace fs = std::filesystem;
 
@@ -25,9 +26,10 @@ namespace {
 struct Adapter {
     const char* name;
     int driver;
+    bool referenced;   // compared with a reference picture
 };
 
-const Adapter adapters[] = {{"vga", gfx::VGA}, {"cga", gfx::CGA}, {"hercules", gfx::HERCMONO}};
+const Adapter adapters[] = {{"vga", gfx::VGA, true}, {"cga", gfx::CGA, true}, {"hercules", gfx::HERCMONO, false}};
 
 // Starts the program's screen on the adapter with the keys, draws with
 // `draw`, then reads one more key so that the screen is photographed, and
@@ -70,6 +72,9 @@ void photograph(const Adapter& adapter, const std::string& name, const std::stri
     fs::create_directories(kept.parent_path());
     fs::copy_file(last, kept, fs::copy_options::overwrite_existing);
     fs::remove_all(shots);
+    if (adapter.referenced) {
+        EXPECT_TRUE(reference::matches("counting", kept.stem().string(), kept));
+    }
 }
 
 class CountingScreens : public ::testing::TestWithParam<Adapter> {};

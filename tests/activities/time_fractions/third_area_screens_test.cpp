@@ -1,5 +1,6 @@
 // The third area's screens drawn on the adapters, written as PNG files to
-// TALLYBROOK_OUTPUT_DIR/timefrac-screens/ for a person to look at, and the
+// TALLYBROOK_OUTPUT_DIR/timefrac-screens/ for a person to look at and
+// compared with the reference pictures (VGA and CGA), and the
 // block groups of which is more measured on the screen.
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "activities/time_fractions/which_is_more.h"
 #include "kit/headless_screen.h"
 #include "platform/device.h"
+#include "support/reference_picture.h"
 
 using namespace kit_test;
 
@@ -59,10 +61,11 @@ bool write_seen_png(const std::string& path) {
 struct Adapter {
     const char* name;
     int driver;
+    bool referenced;   // compared with a reference picture
 };
 
 const Adapter adapters[] = {
-    {"vga", gfx::VGA}, {"ega", gfx::EGA}, {"cga", gfx::CGA}, {"hercules", gfx::HERCMONO}};
+    {"vga", gfx::VGA, true}, {"ega", gfx::EGA, false}, {"cga", gfx::CGA, true}, {"hercules", gfx::HERCMONO, false}};
 
 struct Screen {
     const char* name;
@@ -99,6 +102,9 @@ TEST_F(ThirdAreaScreens, WritesEachScreenPerAdapter) {
             s.draw();
             const std::filesystem::path file = dir / (std::string(s.name) + "-" + a.name + ".png");
             ASSERT_TRUE(pc::detail::write_png(pc::detail::screen(), file.string()));
+            if (a.referenced) {
+                EXPECT_TRUE(reference::matches("time_fractions", file.stem().string(), file));
+            }
             if (a.driver != gfx::VGA) {
                 const std::filesystem::path seen = dir / "as-seen" / (std::string(s.name) + "-" + a.name + ".png");
                 std::filesystem::create_directories(seen.parent_path());

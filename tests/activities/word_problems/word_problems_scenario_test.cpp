@@ -13,6 +13,7 @@
 #include "platform/speaker_clock.h"
 #include "records/student_table.h"
 #include "support/scenario.h"
+#include "support/reference_picture.h"
 
 namespace {
 
@@ -231,7 +232,8 @@ TEST(WordProblemSession, TwoMissesShowTheWorkedEquation) {
 }
 
 // The first addition problem through the program on VGA and on Hercules,
-// kept as the screen stands when the answer is typed.
+// kept as the screen stands when the answer is typed and compared with the
+// reference pictures.
 TEST(WordProblemSession, WritesPicturesOfAProblem) {
     const std::filesystem::path dir = std::filesystem::path(TALLYBROOK_OUTPUT_DIR) / "wordproblem-screens";
     std::filesystem::create_directories(dir);
@@ -251,8 +253,9 @@ TEST(WordProblemSession, WritesPicturesOfAProblem) {
         std::snprintf(name, sizeof name, "%04zu.png", answer + 1);
         const std::filesystem::path shot = std::filesystem::path(r.screenshots_dir) / name;
         ASSERT_TRUE(std::filesystem::exists(shot));
-        std::filesystem::copy_file(shot, dir / (std::string("program-") + adapter + ".png"),
-                                   std::filesystem::copy_options::overwrite_existing);
+        const std::filesystem::path kept = dir / (std::string("program-") + adapter + ".png");
+        std::filesystem::copy_file(shot, kept, std::filesystem::copy_options::overwrite_existing);
+        EXPECT_TRUE(reference::matches("word_problems", kept.stem().string(), kept));
     }
 }
 

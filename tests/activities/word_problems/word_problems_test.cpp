@@ -14,6 +14,7 @@
 #include "kit/sound.h"
 #include "platform/device.h"
 #include "platform/speaker_clock.h"
+#include "support/reference_picture.h"
 
 using namespace kit_test;
 
@@ -262,7 +263,8 @@ TEST_F(WordProblemScreen, SentencesFitTheScreen) {
 }
 
 // Pictures of finished problems for a person to look at, written to
-// TALLYBROOK_OUTPUT_DIR/wordproblem-screens/.
+// TALLYBROOK_OUTPUT_DIR/wordproblem-screens/ and compared with the
+// reference pictures.
 TEST_F(WordProblemScreen, WritesPictures) {
     struct Case {
         const char* file;
@@ -285,6 +287,7 @@ TEST_F(WordProblemScreen, WritesPictures) {
         run_word_problem(c.level, c.kind, "Kristy", "Peter", c.kind == WORD_ADD ? "stickers" : "marbles");
         const std::filesystem::path file = dir / c.file;
         ASSERT_TRUE(pc::detail::write_png(pc::detail::screen(), file.string()));
+        EXPECT_TRUE(reference::matches("word_problems", file.stem().string(), file));
         // Nothing drawn in the right-most column: no text runs off the screen.
         EXPECT_EQ(lit_in(session.max_x, session.max_y / 18 + 1, session.max_x, session.max_y), 0);
         pc::stop();
