@@ -1,7 +1,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "records/student_table.h"
 #include "shell/session_state.h"
 #include "support/records_fixture.h"
+#include "support/scenario.h"
 
 namespace {
 
@@ -278,6 +282,65 @@ TEST(RecordsFileOnDisk, UnwritablePlaceLeavesTheOldFileIntact) {
             },
             testing::ExitedWithCode(1), "");
         EXPECT_EQ(read_bytes(dir.file("TLYBRECS.DAT")), old_file);
+    }
+}
+
+// --- Literal expectations --------------------------------------------------------
+
+// The names and words a fresh record receives, written out letter for letter.
+TEST(FreshRecord, HoldsTheDefaultNamesAndWordsLetterForLetter) {
+    const char* const names[WORD_NAME_COUNT] = {"Susan", "Brian", "James", "Jacob", "Taryn", "Maya",
+                                                 "John",  "Nicky", "Sarah", "Kristy", "Jessa", "Peter"};
+    const char* const words[ENCOURAGING_COUNT] = {"Yes! Yes!",    "Zowie Bingo!", "Excellent !", "Very Good !",
+                                                  "You got it!",  "That's it!",   "All right!",  "Good for you!",
+                                                  "Yes!",         "That's right!", "Terrific!",  "Cool !"};
+    StudentRecord record{};
+    make_fresh_record(record);
+    for (int i = 0; i < WORD_NAME_COUNT; ++i) EXPECT_STREQ(record.word_problem_names[i], names[i]) << i;
+    for (int i = 0; i < ENCOURAGING_COUNT; ++i) EXPECT_STREQ(record.encouraging_words[i], words[i]) << i;
+}
+
+// Where a byte of the records file lies: record, field and byte in it.
+std::string describe_offset(size_t offset) {
+    struct Field { size_t start, count, size; const char* name; };
+    const Field fields[] = {{0, 1, 18, "first name"},          {18, 1, 18, "last name"},
+                            {36, 12, 12, "word-problem name"},  {180, 12, 20, "encouraging word"},
+                            {420, 14, 6, "progress slot"},      {504, 1, 2, "spare_a"},
+                            {506, 1, 2, "spare_b"}};
+    const size_t at = offset % RECORD_SIZE;
+    std::string where = "record " + std::to_string(offset / RECORD_SIZE);
+    for (const Field& f : fields) {
+        if (at < f.start || at >= f.start + f.count * f.size) continue;
+        where += std::string(", ") + f.name;
+        if (f.count > 1) where += " " + std::to_string((at - f.start) / f.size);
+        where += ", byte " + std::to_string((at - f.start) % f.size);
+    }
+    return where;
+}
+
+// The whole file the program writes, byte for byte, against the file kept
+// with the tests: an empty file, a child signed in, all students deleted and
+// the same name typed again give one named record with fresh progress and two
+// fresh empty ones.
+TEST(RecordsFileBytes, AllDeletedAndANameTypedWriteTheKeptFile) {
+    scenario::Setup setup;
+    setup.records = {};   // an empty file: three empty records, every level 0
+    const std::string ann_lee = "\"Ann\" Enter \"Lee\" Enter \"y\" ";
+    setup.keys = "Space " + ann_lee + "\"p\" \"3\" \"4\" " + ann_lee + "Esc \"y\"";
+    const scenario::Result r = scenario::run(setup);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    std::ifstream kept(std::string(TALLYBROOK_SOURCE_DIR) + "/tests/records/all-deleted-then-ann-lee.dat",
+                       std::ios::binary);
+    ASSERT_TRUE(kept) << "the kept records file is missing";
+    const std::vector<uint8_t> expected{std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(expected.size(), static_cast<size_t>(TABLE_SIZE));
+    EXPECT_EQ(r.records.size(), expected.size());
+    for (size_t i = 0; i < std::min(r.records.size(), expected.size()); ++i) {
+        if (r.records[i] == expected[i]) continue;
+        ADD_FAILURE() << "first difference at byte " << i << " (" << describe_offset(i) << "): written "
+                      << int{r.records[i]} << ", kept " << int{expected[i]};
+        break;
     }
 }
 
