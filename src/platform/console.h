@@ -4,6 +4,8 @@
 // Backspace 8, Esc 27); an extended key gives 0 and then its scan code.
 #pragma once
 
+#include <cstdint>
+
 namespace pc {
 
 // Scan codes that follow the 0 byte of an extended key.
@@ -30,5 +32,10 @@ void print(const char* text);   // '\n' starts a new line
 // A message for the person who started the program: written to the
 // process's standard output, and to the text screen when it is showing.
 void report(const char* text);
+
+// The character set of the screen and the keyboard: names and words are
+// stored in it, one byte a character. The Unicode code point of a byte; bytes
+// below 128 are ASCII.
+uint32_t pc_charset_code_point(unsigned char byte);
 
 } // namespace pc

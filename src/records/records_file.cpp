@@ -106,6 +106,15 @@ void decode_table(const std::vector<uint8_t>& file, StudentTable& table) {
     bytes_to_table(raw, table);
 }
 
+size_t decoded_size(const std::vector<uint8_t>& file) {
+    size_t size = 0;
+    for (size_t i = 0; i < file.size(); ++i) {
+        const bool line_end = file[i] == CARRIAGE_RETURN && i + 1 < file.size() && file[i + 1] == LINE_FEED;
+        if (!line_end) ++size;
+    }
+    return size;
+}
+
 void load_records() {
     std::vector<uint8_t> file;
     if (!pc::read_file(RECORDS_FILE_NAME, file)) {

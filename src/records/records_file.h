@@ -1,6 +1,7 @@
 // The records file TLYBRECS.DAT and the fresh state of a record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,9 @@ extern const char default_encouraging_words[ENCOURAGING_COUNT][ENCOURAGING_SIZE]
 std::vector<uint8_t> encode_table(const StudentTable& table);
 // Reading: a 0x0D directly followed by 0x0A is dropped; missing bytes stay 0.
 void decode_table(const std::vector<uint8_t>& file, StudentTable& table);
+// How many table bytes the whole file holds by that reading rule: TABLE_SIZE
+// for a file the program wrote, more when something follows the table.
+size_t decoded_size(const std::vector<uint8_t>& file);
 
 // Fills the StudentTable from the file; ends the program when it is missing.
 void load_records();

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "options/report.h"
 #include "platform/files.h"
 #include "records/records_file.h"
 #include "records/student_table.h"
@@ -33,6 +34,11 @@ const char usage_text[] =
     "  --screenshots DIR  headless: a PNG of the screen at each key read and at the end\n"
     "  --new-records      write TLYBRECS.DAT with three fresh records into the current\n"
     "                     directory and stop (an existing file is never replaced)\n"
+    "  --report [FILE]... write a progress report of the records files (by default\n"
+    "                     TLYBRECS.DAT here) and stop; the files are only read\n"
+    "  --format FORMAT    the report as text (the default), csv or html\n"
+    "  -o FILE            write the report to FILE; its name ending in .txt, .csv,\n"
+    "                     .html or .htm chooses the format unless --format does\n"
     "  --help             show this help and stop\n"
     "  --version          show the version and stop\n";
 
@@ -97,6 +103,9 @@ int main(int argc, char** argv) {
     settings.headless = false;
     bool new_records = false;
     bool headless_only = false;   // an option that works only without a window
+    bool report = false;
+    std::vector<std::string> report_files;
+    std::string report_format, report_output;
 
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
@@ -115,7 +124,8 @@ int main(int argc, char** argv) {
             return true;
         };
         const bool takes_value = option == "--adapter" || option == "--keys" ||
-                                 option == "--trace" || option == "--screenshots";
+                                 option == "--trace" || option == "--screenshots" ||
+                                 option == "--format" || option == "-o";
         if (takes_value) {
             if (!take_value() || value.empty())
                 return usage_error("option " + option + " needs a value");
@@ -149,6 +159,14 @@ int main(int argc, char** argv) {
             settings.mute = true;
         } else if (option == "--new-records") {
             new_records = true;
+        } else if (option == "--report") {
+            report = true;
+        } else if (option == "--format") {
+            report_format = value;
+        } else if (option == "-o") {
+            report_output = value;
+        } else if (report && !option.empty() && option[0] != '-') {
+            report_files.push_back(argv[i]);
         } else if (option == "--help") {
             std::fputs(usage_text, stdout);
             return 0;
@@ -163,6 +181,19 @@ int main(int argc, char** argv) {
         return usage_error("--keys, --trace and --screenshots work only with --headless");
 
     if (new_records) return write_new_records();
+    if (report) {
+        ReportFormat format = ReportFormat::text;
+        if (report_format == "csv") format = ReportFormat::csv;
+        else if (report_format == "html") format = ReportFormat::html;
+        else if (!report_format.empty() && report_format != "text")
+            return usage_error("unknown report format '" + report_format + "'");
+        if (report_format.empty() && !report_output.empty() && !format_from_file_name(report_output, format))
+            return usage_error("cannot tell the report format from '" + report_output + "'; add --format");
+        if (report_files.empty()) report_files.push_back(RECORDS_FILE_NAME);
+        return run_report(report_files, format, report_output);
+    }
+    if (!report_format.empty() || !report_output.empty())
+        return usage_error("--format and -o work only with --report");
 
     pc::on_window_close(&leave_on_window_close);
     std::string error;

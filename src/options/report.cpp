@@ -1,0 +1,222 @@
+// The progress report: reading records files and what they say per student.
+#include "options/report.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "records/records_file.h"
+#include "records/student_table.h"
+
+namespace {
+
+// The share of right answers at which a set moves a child up a level.
+constexpr int MOVE_UP_PERCENT = 74;
+
+void append_utf8(std::string& out, uint32_t code_point) {
+    if (code_point < 0x80) {
+        out += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        out += static_cast<char>(0xC0 | (code_point >> 6));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code_point >> 12));
+        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+}
+
+bool is_control(uint32_t code_point) {
+    return code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
+}
+
+ActivityProgress activity_progress(const StudentRecord& record, int row) {
+    const ProgressSlot& slot = record.progress[row];
+    ActivityProgress a{};
+    a.label = activity_labels[row];
+    a.top_level = activity_top_levels[row];
+    // Levels compare as the activity graph compares them, as unsigned 16-bit
+    // numbers: a level above the top is shown as the top.
+    const auto stored = static_cast<uint16_t>(slot.level);
+    a.finished = stored > a.top_level;
+    a.level = a.finished ? a.top_level : stored;
+    // The counts only ever grow; read unsigned they stay right past 32767.
+    a.right = static_cast<uint16_t>(slot.right);
+    a.tried = static_cast<uint16_t>(slot.tried);
+    a.percent = a.tried > 0 ? static_cast<int>(a.right * 100 / a.tried) : -1;
+    if (a.percent < 0) a.band = ShareBand::none;
+    else if (a.percent >= MOVE_UP_PERCENT) a.band = ShareBand::good;
+    else if (a.percent >= 50) a.band = ShareBand::fair;
+    else a.band = ShareBand::low;
+    return a;
+}
+
+std::string join_labels(const std::vector<const char*>& labels) {
+    std::string text;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        if (i > 0) text += i + 1 == labels.size() ? " and " : ", ";
+        text += labels[i];
+    }
+    return text;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+std::string pc_text_to_utf8(const char* field, int size) {
+    std::string out;
+    const int length = field_length(field, size);
+    for (int i = 0; i < length; ++i) {
+        const uint32_t code_point = pc::pc_charset_code_point(static_cast<unsigned char>(field[i]));
+        append_utf8(out, is_control(code_point) ? '?' : code_point);
+    }
+    return out;
+}
+
+std::string printable_text(const std::string& text) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+        uint32_t code_point = extra == 0 ? lead : extra == 1 ? lead & 0x1Fu : extra == 2 ? lead & 0x0Fu : lead & 0x07u;
+        bool valid = extra >= 0 && i + static_cast<size_t>(extra) < text.size();
+        for (int k = 1; valid && k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            if ((next & 0xC0) != 0x80) valid = false;
+            else code_point = (code_point << 6) | (next & 0x3Fu);
+        }
+        // Overlong forms, surrogates and values past Unicode are not text.
+        static const uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+        if (valid && (code_point < smallest[extra] || code_point > 0x10FFFF ||
+                      (code_point >= 0xD800 && code_point <= 0xDFFF)))
+            valid = false;
+        if (!valid || is_control(code_point)) {
+            out += '?';
+            i += valid ? static_cast<size_t>(extra) + 1 : 1;
+        } else {
+            out.append(text, i, static_cast<size_t>(extra) + 1);
+            i += static_cast<size_t>(extra) + 1;
+        }
+    }
+    return out;
+}
+
+RecordsReport read_records_report(const std::string& path) {
+    RecordsReport report;
+    report.path = printable_text(path);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        report.problem = std::strerror(errno);
+        return report;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        report.problem = "it is not a file";
+        return report;
+    }
+    std::vector<uint8_t> bytes;
+    if (!pc::read_file(path, bytes)) {
+        report.problem = std::strerror(errno != 0 ? errno : EIO);
+        return report;
+    }
+    // The program always writes the whole table. An empty file is the state
+    // before anyone signed in; any other size means the file was cut short
+    // or something was added to it, and its numbers cannot be trusted.
+    const size_t size = decoded_size(bytes);
+    if (size != 0 && size != TABLE_SIZE) {
+        report.problem = "it is damaged: it holds " + std::to_string(size) + " bytes of records where " +
+                         std::to_string(TABLE_SIZE) + " belong";
+        return report;
+    }
+    static StudentTable table;
+    decode_table(bytes, table);
+    report.readable = true;
+    report.saved = info.st_mtime;
+    for (const StudentRecord& record : table.records) {
+        if (record_is_empty(record)) continue;
+        StudentProgress student;
+        student.name = pc_text_to_utf8(record.first_name, NAME_SIZE);
+        const std::string last = pc_text_to_utf8(record.last_name, NAME_SIZE);
+        if (!last.empty()) student.name += " " + last;
+        for (int row = 0; row < ACTIVITY_ROWS; ++row) student.activities[row] = activity_progress(record, row);
+        report.students.push_back(student);
+    }
+    return report;
+}
+
+std::string summary_words(const StudentProgress& student) {
+    std::vector<const char*> finished, at_top;
+    const ActivityProgress* lowest = nullptr;
+    long sets = 0;
+    for (const ActivityProgress& a : student.activities) {
+        if (a.finished) finished.push_back(a.label);
+        else if (a.level == a.top_level) at_top.push_back(a.label);
+        sets += a.tried / 4;
+        if (a.percent >= 0 && (lowest == nullptr || a.percent < lowest->percent)) lowest = &a;
+    }
+    std::vector<std::string> sentences;
+    if (lowest == nullptr) sentences.push_back("No sets played yet.");
+    else sentences.push_back(std::to_string(sets) + (sets == 1 ? " set" : " sets") + " played.");
+    if (!finished.empty()) sentences.push_back("Finished: " + join_labels(finished) + ".");
+    else if (lowest != nullptr) sentences.push_back("No activity finished yet.");
+    if (!at_top.empty()) sentences.push_back("At the top level: " + join_labels(at_top) + ".");
+    if (lowest != nullptr)
+        sentences.push_back("Lowest share right: " + std::string(lowest->label) + ", " +
+                            std::to_string(lowest->percent) + "% (" + std::to_string(lowest->right) + " of " +
+                            std::to_string(lowest->tried) + ").");
+    std::string text;
+    for (const std::string& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
+    return text;
+}
+
+bool format_from_file_name(const std::string& path, ReportFormat& format) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extension == "txt") format = ReportFormat::text;
+    else if (extension == "csv") format = ReportFormat::csv;
+    else if (extension == "html" || extension == "htm") format = ReportFormat::html;
+    else return false;
+    return true;
+}
+
+int run_report(const std::vector<std::string>& files, ReportFormat format, const std::string& output) {
+    int status = 0;
+    std::vector<RecordsReport> reports;
+    for (const std::string& path : files) {
+        if (!output.empty() && same_file(path, output)) {
+            std::fprintf(stderr, "tallybrook: the report would replace the records file %s; nothing was written.\n",
+                         printable_text(path).c_str());
+            return 1;
+        }
+        RecordsReport report = read_records_report(path);
+        if (!report.readable) {
+            std::fprintf(stderr, "tallybrook: cannot read the records file %s: %s.\n", report.path.c_str(),
+                         report.problem.c_str());
+            status = 1;
+        }
+        reports.push_back(report);
+    }
+    const std::string text = format_report(reports, format);
+    if (output.empty()) {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) return 1;
+        return status;
+    }
+    if (!pc::write_file_atomic(output, reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
+        std::fprintf(stderr, "tallybrook: cannot write the report to %s.\n", printable_text(output).c_str());
+        return 1;
+    }
+    return status;
+}

@@ -1,0 +1,78 @@
+// The progress report for parents and teachers: what records files say
+// about each student, activity by activity, as plain text for the terminal,
+// CSV for spreadsheets or a self-contained HTML page with a bar chart per
+// child. Records files are only read, never locked and never written.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "options/options.h"
+
+enum class ReportFormat { text, csv, html };
+
+// How the sets of an activity went. The records keep only the totals of all
+// sets, so this is the share of right answers over every set played.
+enum class ShareBand {
+    none,   // no set played yet
+    low,    // under half right
+    fair,   // half right or more, under the share that moves a child up
+    good,   // 74 per cent or more right: the share that moves a child up a level
+};
+
+struct ActivityProgress {
+    const char* label;   // the activity graph's label
+    int level;           // as the activity graph shows it: never above the top level
+    int top_level;
+    bool finished;       // the stored level is above the top: the top level's set was passed
+    long right, tried;   // totals over every set
+    int percent;         // right * 100 / tried, truncated; -1 before the first set
+    ShareBand band;
+};
+
+struct StudentProgress {
+    std::string name;    // first and last name in UTF-8, without control characters
+    ActivityProgress activities[ACTIVITY_ROWS];
+};
+
+// One records file as the report sees it.
+struct RecordsReport {
+    std::string path;     // as given, made safe to print
+    bool readable = false;
+    std::string problem;  // why it could not be read (when not readable)
+    std::time_t saved = 0;  // when the file was last written
+    std::vector<StudentProgress> students;  // empty records are left out
+};
+
+// Reads a records file for the report: opened for reading only, with no lock
+// taken or waited for, so the report works while the program runs.
+RecordsReport read_records_report(const std::string& path);
+
+// A text field of a record (up to its NUL or the end of the field), from the
+// PC character set to UTF-8; control characters become '?'.
+std::string pc_text_to_utf8(const char* field, int size);
+// Text that is safe on a terminal: invalid UTF-8 bytes and control
+// characters (C0, DEL and C1) become '?'.
+std::string printable_text(const std::string& text);
+
+// The plain-words summary of a student: which activities are finished and
+// which had the lowest share right.
+std::string summary_words(const StudentProgress& student);
+
+std::string html_escape(const std::string& text);
+// A CSV field as RFC 4180 quotes it; text that a spreadsheet would take for
+// a formula (a start of =, +, -, @, tab or carriage return) gets a leading '.
+std::string csv_field(const std::string& text);
+
+std::string format_report(const std::vector<RecordsReport>& files, ReportFormat format);
+
+// The format an output file's name asks for: .txt, .csv, .html or .htm.
+// False when the name says nothing.
+bool format_from_file_name(const std::string& path, ReportFormat& format);
+
+// The report command: reads every file (each unreadable one is named on
+// standard error and the others are still reported) and writes the report to
+// `output`, or standard output when it is empty. Status 0, or 1 when a file
+// could not be read or the report could not be written.
+int run_report(const std::vector<std::string>& files, ReportFormat format, const std::string& output);

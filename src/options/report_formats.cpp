@@ -1,0 +1,264 @@
+// The progress report written out: plain text, CSV and an HTML page.
+#include <cstdio>
+#include <ctime>
+
+#include "options/report.h"
+
+namespace {
+
+std::string saved_time(std::time_t saved) {
+    std::tm local{};
+    char text[32] = "unknown";
+    if (localtime_r(&saved, &local) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
+}
+
+std::string number_or_dash(int percent) { return percent < 0 ? "-" : std::to_string(percent) + "%"; }
+
+// --- Plain text ----------------------------------------------------------------
+
+// Words of `text` on lines of at most `width` characters after `indent`.
+std::string wrapped(const std::string& text, const std::string& indent, size_t width) {
+    std::string out, line;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find(' ', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += indent + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) out += indent + line + "\n";
+    return out;
+}
+
+std::string text_report(const std::vector<RecordsReport>& files) {
+    std::string out = "Progress report\n===============\n";
+    for (const RecordsReport& file : files) {
+        out += "\nRecords file: " + file.path + "\n";
+        if (!file.readable) {
+            out += "  Could not be read: " + file.problem + ".\n";
+            continue;
+        }
+        out += "Last saved:   " + saved_time(file.saved) + "\n";
+        if (file.students.empty()) out += "  No students in this file.\n";
+        for (const StudentProgress& student : file.students) {
+            out += "\n" + student.name + "\n";
+            char line[96];
+            std::snprintf(line, sizeof line, "  %-16s %7s %6s %6s %8s\n", "Activity", "Level", "Right", "Tried",
+                          "Right %");
+            out += line;
+            for (const ActivityProgress& a : student.activities) {
+                const std::string level = std::to_string(a.level) + " of " + std::to_string(a.top_level);
+                std::snprintf(line, sizeof line, "  %-16s %7s %6ld %6ld %8s%s\n", a.label, level.c_str(), a.right,
+                              a.tried, number_or_dash(a.percent).c_str(), a.finished ? "  finished" : "");
+                out += line;
+            }
+            out += wrapped(summary_words(student), "  ", 74);
+        }
+    }
+    return out;
+}
+
+// --- CSV -------------------------------------------------------------------------
+
+std::string csv_report(const std::vector<RecordsReport>& files) {
+    const char* const header[] = {"File",     "Last saved", "Student", "Activity", "Level",
+                                  "Top level", "Finished",  "Right",   "Tried",    "Percent right"};
+    std::string out;
+    for (const char* name : header) out += (out.empty() ? "" : ",") + csv_field(name);
+    out += "\r\n";
+    for (const RecordsReport& file : files) {
+        if (!file.readable) continue;
+        for (const StudentProgress& student : file.students) {
+            for (const ActivityProgress& a : student.activities) {
+                out += csv_field(file.path) + "," + csv_field(saved_time(file.saved)) + "," +
+                       csv_field(student.name) + "," + csv_field(a.label) + "," + std::to_string(a.level) + "," +
+                       std::to_string(a.top_level) + "," + (a.finished ? "yes" : "no") + "," +
+                       std::to_string(a.right) + "," + std::to_string(a.tried) + "," +
+                       (a.percent < 0 ? "" : std::to_string(a.percent)) + "\r\n";
+            }
+        }
+    }
+    return out;
+}
+
+// --- HTML ------------------------------------------------------------------------
+
+struct BandLook {
+    ShareBand band;
+    const char* colour;
+    const char* words;
+};
+
+const BandLook band_looks[] = {
+    {ShareBand::good, "#2e7d32", "74% or more right: the share that moves a child up a level"},
+    {ShareBand::fair, "#d89200", "50% to 73% right"},
+    {ShareBand::low, "#c62828", "under 50% right"},
+    {ShareBand::none, "#9e9e9e", "no sets played yet"},
+};
+
+const char* band_colour(ShareBand band) {
+    for (const BandLook& look : band_looks)
+        if (look.band == band) return look.colour;
+    return "#9e9e9e";
+}
+
+const char page_style[] =
+    "body{font-family:'DejaVu Sans',Verdana,Arial,sans-serif;color:#222;max-width:180mm;margin:0 auto;"
+    "padding:0 4mm 8mm;font-size:11pt;line-height:1.35}\n"
+    "h1{font-size:18pt;margin:6mm 0 2mm}h2{font-size:13pt;margin:6mm 0 1mm}h3{font-size:14pt;margin:0 0 2mm}\n"
+    ".saved{margin:0 0 2mm;color:#444}.problem{color:#b71c1c;font-weight:bold}\n"
+    "section.child{border-top:1px solid #bbb;padding-top:4mm;margin-top:5mm;"
+    "break-inside:avoid;page-break-inside:avoid}\n"
+    ".summary{margin:0 0 3mm}\n"
+    "svg.chart{display:block;width:100%;height:auto;break-inside:avoid;page-break-inside:avoid}\n"
+    "table{border-collapse:collapse;margin:3mm 0;font-size:10pt;break-inside:avoid;page-break-inside:avoid}\n"
+    "th,td{border:1px solid #ccc;padding:1mm 2.5mm;text-align:right}th:first-child,td:first-child{text-align:left}\n"
+    "th{background:#f0f0f0}\n"
+    ".legend{font-size:9.5pt;color:#333;margin:2mm 0 0;padding:0;list-style:none}\n"
+    ".legend li{margin:0.6mm 0}.legend svg{vertical-align:middle;margin-right:2mm}\n"
+    "*{-webkit-print-color-adjust:exact;print-color-adjust:exact}\n"
+    "@page{margin:14mm}\n"
+    "@media print{body{max-width:none;padding:0}section.child{border-top:none;margin-top:0;padding-top:0}"
+    "section.child+section.child,section.file+section.file{break-before:page;page-break-before:always}}\n";
+
+constexpr int CHART_WIDTH = 720;
+constexpr int ROW_HEIGHT = 30;
+constexpr int LABEL_RIGHT = 158;
+constexpr int TRACK_LEFT = 168;
+constexpr int TRACK_WIDTH = 300;
+constexpr int BAR_HEIGHT = 18;
+
+std::string chart(const StudentProgress& student) {
+    const int height = ACTIVITY_ROWS * ROW_HEIGHT + 6;
+    std::string out = "<svg class=\"chart\" role=\"img\" viewBox=\"0 0 " + std::to_string(CHART_WIDTH) + " " +
+                      std::to_string(height) + "\" width=\"" + std::to_string(CHART_WIDTH) + "\" height=\"" +
+                      std::to_string(height) + "\" xmlns=\"http://www.w3.org/2000/svg\" font-size=\"14\">\n";
+    out += "<title>Levels of " + html_escape(student.name) + " against the top levels</title>\n";
+    for (int row = 0; row < ACTIVITY_ROWS; ++row) {
+        const ActivityProgress& a = student.activities[row];
+        const int top = 4 + row * ROW_HEIGHT;
+        const int text_y = top + BAR_HEIGHT - 4;
+        const int bar = a.top_level > 0 ? TRACK_WIDTH * a.level / a.top_level : 0;
+        out += "<text x=\"" + std::to_string(LABEL_RIGHT) + "\" y=\"" + std::to_string(text_y) +
+               "\" text-anchor=\"end\">" + html_escape(a.label) + "</text>";
+        out += "<rect x=\"" + std::to_string(TRACK_LEFT) + "\" y=\"" + std::to_string(top) + "\" width=\"" +
+               std::to_string(TRACK_WIDTH) + "\" height=\"" + std::to_string(BAR_HEIGHT) +
+               "\" fill=\"#eeeeee\" stroke=\"#888888\"/>";
+        if (bar > 0)
+            out += "<rect class=\"bar\" x=\"" + std::to_string(TRACK_LEFT) + "\" y=\"" + std::to_string(top) +
+                   "\" width=\"" + std::to_string(bar) + "\" height=\"" + std::to_string(BAR_HEIGHT) + "\" fill=\"" +
+                   band_colour(a.band) + "\"/>";
+        // One step of the track per level.
+        for (int level = 1; level < a.top_level; ++level) {
+            const int x = TRACK_LEFT + TRACK_WIDTH * level / a.top_level;
+            out += "<line x1=\"" + std::to_string(x) + "\" y1=\"" + std::to_string(top) + "\" x2=\"" +
+                   std::to_string(x) + "\" y2=\"" + std::to_string(top + BAR_HEIGHT) +
+                   "\" stroke=\"#ffffff\" stroke-width=\"2\"/>";
+        }
+        std::string words = "level " + std::to_string(a.level) + " of " + std::to_string(a.top_level);
+        if (a.finished) words += ", finished";
+        words += a.percent < 0 ? ", no sets yet" : ", " + std::to_string(a.percent) + "% right";
+        out += "<text x=\"" + std::to_string(TRACK_LEFT + TRACK_WIDTH + 10) + "\" y=\"" + std::to_string(text_y) +
+               "\">" + html_escape(words) + "</text>\n";
+    }
+    return out + "</svg>\n";
+}
+
+std::string legend() {
+    std::string out = "<ul class=\"legend\">\n<li>Each bar is the level reached, out of the activity's top level; "
+                      "one step of the bar is one level.</li>\n";
+    for (const BandLook& look : band_looks) {
+        out += "<li><svg width=\"22\" height=\"12\" viewBox=\"0 0 22 12\" xmlns=\"http://www.w3.org/2000/svg\">"
+               "<rect width=\"22\" height=\"12\" fill=\"";
+        out += look.colour;
+        out += "\"/></svg>" + html_escape(look.words) + "</li>\n";
+    }
+    out += "<li>The records keep the totals of each activity, not each set by itself, so the colour shows "
+           "the share of right answers over every set played in that activity.</li>\n"
+           "<li>&ldquo;Finished&rdquo; means the set at the top level was passed.</li>\n</ul>\n";
+    return out;
+}
+
+std::string table(const StudentProgress& student) {
+    std::string out = "<table>\n<tr><th>Activity</th><th>Level</th><th>Top level</th><th>Right</th>"
+                      "<th>Tried</th><th>Right %</th><th>Finished</th></tr>\n";
+    for (const ActivityProgress& a : student.activities) {
+        out += "<tr><td>" + html_escape(a.label) + "</td><td>" + std::to_string(a.level) + "</td><td>" +
+               std::to_string(a.top_level) + "</td><td>" + std::to_string(a.right) + "</td><td>" +
+               std::to_string(a.tried) + "</td><td>" + number_or_dash(a.percent) + "</td><td>" +
+               (a.finished ? "yes" : "") + "</td></tr>\n";
+    }
+    return out + "</table>\n";
+}
+
+std::string html_report(const std::vector<RecordsReport>& files) {
+    std::string out =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<title>Progress report</title>\n<style>\n";
+    out += page_style;
+    out += "</style>\n</head>\n<body>\n<h1>Progress report</h1>\n";
+    for (const RecordsReport& file : files) {
+        out += "<section class=\"file\">\n<h2>Records file: " + html_escape(file.path) + "</h2>\n";
+        if (!file.readable) {
+            out += "<p class=\"problem\">Could not be read: " + html_escape(file.problem) + ".</p>\n</section>\n";
+            continue;
+        }
+        out += "<p class=\"saved\">Last saved: " + saved_time(file.saved) + "</p>\n";
+        if (file.students.empty()) out += "<p>No students in this file.</p>\n";
+        for (const StudentProgress& student : file.students) {
+            out += "<section class=\"child\">\n<h3>" + html_escape(student.name) + "</h3>\n";
+            out += "<p class=\"summary\">" + html_escape(summary_words(student)) + "</p>\n";
+            out += chart(student) + table(student) + legend() + "</section>\n";
+        }
+        out += "</section>\n";
+    }
+    return out + "</body>\n</html>\n";
+}
+
+}  // namespace
+
+std::string html_escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string csv_field(const std::string& text) {
+    std::string field = text;
+    if (!field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@' ||
+                           field[0] == '\t' || field[0] == '\r'))
+        field.insert(0, 1, '\'');
+    if (field.find_first_of(",\"\r\n") == std::string::npos && field == text) return field;
+    std::string quoted = "\"";
+    for (char c : field) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string format_report(const std::vector<RecordsReport>& files, ReportFormat format) {
+    switch (format) {
+    case ReportFormat::csv: return csv_report(files);
+    case ReportFormat::html: return html_report(files);
+    case ReportFormat::text: break;
+    }
+    return text_report(files);
+}
