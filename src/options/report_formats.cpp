@@ -1,6 +1,7 @@
 // The progress report written out: plain text, CSV and an HTML page.
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "options/report.h"
 
@@ -17,20 +18,35 @@ std::string number_or_dash(int percent) { return percent < 0 ? "-" : std::to_str
 
 // --- Plain text ----------------------------------------------------------------
 
-// Words of `text` on lines of at most `width` characters after `indent`.
+// `text` on lines of at most `width` characters after `indent`, broken
+// between sentences where they fit and between words where they do not.
 std::string wrapped(const std::string& text, const std::string& indent, size_t width) {
-    std::string out, line;
+    std::vector<std::string> pieces;
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t end = text.find(' ', pos);
-        if (end == std::string::npos) end = text.size();
-        const std::string word = text.substr(pos, end - pos);
+        size_t end = text.find(". ", pos);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string sentence = text.substr(pos, end - pos);
         pos = end + 1;
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
+        if (sentence.size() <= width) {
+            pieces.push_back(sentence);
+            continue;
+        }
+        size_t word_pos = 0;
+        while (word_pos < sentence.size()) {
+            size_t word_end = sentence.find(' ', word_pos);
+            if (word_end == std::string::npos) word_end = sentence.size();
+            pieces.push_back(sentence.substr(word_pos, word_end - word_pos));
+            word_pos = word_end + 1;
+        }
+    }
+    std::string out, line;
+    for (const std::string& piece : pieces) {
+        if (!line.empty() && line.size() + 1 + piece.size() > width) {
             out += indent + line + "\n";
             line.clear();
         }
-        line += (line.empty() ? "" : " ") + word;
+        line += (line.empty() ? "" : " ") + piece;
     }
     if (!line.empty()) out += indent + line + "\n";
     return out;

@@ -1,0 +1,152 @@
+// Records files for the report tests, made by playing the real program
+// headless: three children with names that need care in every format.
+//
+//   record 0  Ann <script>x   plays one set of Add at level 1: three right, one
+//                             missed twice (Add: level 2, 3 right of 4)
+//   record 1  =1+1 "Bo", Ma   signs in never: no sets at all
+//   record 2  Zoë Müller      (PC character set) levels above the tables in
+//                             Add, More or Less and Word Problems x; then
+//                             signs in and opens the activity graph, which
+//                             puts those levels back to the top levels
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "activities/arithmetic/problem_readers.h"
+#include "records/student_table.h"
+#include "support/scenario.h"
+#include "support/subprocess.h"
+
+namespace report_test {
+
+// The names as the records file holds them, and as the report writes them.
+constexpr const char* ANN_FIRST = "Ann";
+constexpr const char* ANN_LAST = "<script>x";
+constexpr const char* BO_FIRST = "=1+1";
+constexpr const char* BO_LAST = "\"Bo\", Ma";
+constexpr const char* ZOE_FIRST = "Zo\x89";      // e with diaeresis
+constexpr const char* ZOE_LAST = "M\x81ller";    // u with diaeresis
+const std::string ANN = "Ann <script>x";
+const std::string BO = "=1+1 \"Bo\", Ma";
+const std::string ZOE = "Zo\xC3\xAB M\xC3\xBCller";
+
+struct PlayedRecords {
+    std::vector<uint8_t> before_graph;   // after Ann's set
+    std::vector<uint8_t> after_graph;    // and after Zoë opened the activity graph
+    int ann_status = -1, zoe_status = -1;
+};
+
+inline std::string joined_trace(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+inline StudentTable starting_table() {
+    StudentTable t = scenario::students({{ANN_FIRST, ANN_LAST}, {BO_FIRST, BO_LAST}, {ZOE_FIRST, ZOE_LAST}});
+    ProgressSlot* zoe = t.records[2].progress;
+    zoe[SLOT_ADD] = {12, 30, 36};           // above the top level 9
+    zoe[SLOT_SUBTRACT] = {7, 20, 24};       // at the top level
+    zoe[SLOT_MORE_OR_LESS] = {9, 10, 20};   // above 5
+    zoe[SLOT_TELL_TIME] = {2, 1, 8};
+    zoe[SLOT_WORD_TIMES] = {4, 5, 8};       // above 3
+    return t;
+}
+
+// Played once and kept for every test.
+inline const PlayedRecords& played_records() {
+    static const PlayedRecords played = [] {
+        PlayedRecords p;
+        scenario::Setup setup;
+        setup.records = scenario::records_file(starting_table());
+        // Ann signs in, chooses Add and reads each problem off the screen.
+        std::string keys = "Space \"y\" \"2\" \"1\"";
+        const arith_test::Tries tries[] = {arith_test::Tries::right, arith_test::Tries::two_misses,
+                                           arith_test::Tries::right, arith_test::Tries::second_right};
+        for (arith_test::Tries t : tries) {
+            setup.keys = keys;
+            const scenario::Result waiting = scenario::run(setup);
+            const int answer = arith_test::read_equation(joined_trace(waiting.trace)).answer();
+            keys += " " + arith_test::script_tokens(arith_test::answer_keys(t, answer));
+        }
+        setup.keys = keys + " Esc Esc \"y\"";
+        const scenario::Result ann = scenario::run(setup);
+        p.ann_status = ann.status;
+        p.before_graph = ann.records;
+
+        // Zoë is the third student offered; "p" opens the options, "1" the graph.
+        setup.records = p.before_graph;
+        setup.keys = "Space \"n\" \"n\" \"y\" \"p\" \"1\" Esc Esc \"y\"";
+        const scenario::Result zoe = scenario::run(setup);
+        p.zoe_status = zoe.status;
+        p.after_graph = zoe.records;
+        return p;
+    }();
+    return played;
+}
+
+// A records file written into `dir` with a known time of saving.
+constexpr std::time_t SAVED_AT = 1773480360;   // 2026-03-14 09:26 UTC
+const std::string SAVED_TEXT = "2026-03-14 09:26";
+
+inline std::filesystem::path put_records(const std::filesystem::path& dir, const std::string& name,
+                                         const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path path = dir / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    struct timespec times[2] = {{SAVED_AT, 0}, {SAVED_AT, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+    return path;
+}
+
+// `tallybrook --report ARGS...` in `dir`, in the UTC time zone.
+inline test_support::ProcessResult report(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {TALLYBROOK_BIN, "--report"};
+    all.insert(all.end(), args.begin(), args.end());
+    return test_support::run(all, dir, {{"TZ", "UTC"}});
+}
+
+// What the report should say of one activity.
+struct Expected {
+    const char* label;
+    int level, top;
+    long right, tried;
+    int percent;   // -1: no sets
+    bool finished;
+};
+
+inline std::vector<Expected> fresh_rows() {
+    return {{"Counting", 1, 5, 0, 0, -1, false},      {"Add", 1, 9, 0, 0, -1, false},
+            {"Subtract", 1, 7, 0, 0, -1, false},      {"Multiply", 1, 4, 0, 0, -1, false},
+            {"More or Less", 1, 5, 0, 0, -1, false},  {"Tell Time", 1, 4, 0, 0, -1, false},
+            {"Word Problems +", 1, 4, 0, 0, -1, false}, {"Word Problems -", 1, 4, 0, 0, -1, false},
+            {"Word Problems x", 1, 3, 0, 0, -1, false}};
+}
+
+inline std::vector<Expected> ann_rows() {
+    std::vector<Expected> rows = fresh_rows();
+    rows[SLOT_ADD] = {"Add", 2, 9, 3, 4, 75, false};
+    return rows;
+}
+
+inline std::vector<Expected> zoe_rows(bool graph_opened) {
+    std::vector<Expected> rows = fresh_rows();
+    rows[SLOT_ADD] = {"Add", 9, 9, 30, 36, 83, !graph_opened};
+    rows[SLOT_SUBTRACT] = {"Subtract", 7, 7, 20, 24, 83, false};
+    rows[SLOT_MORE_OR_LESS] = {"More or Less", 5, 5, 10, 20, 50, !graph_opened};
+    rows[SLOT_TELL_TIME] = {"Tell Time", 2, 4, 1, 8, 12, false};
+    rows[SLOT_WORD_TIMES] = {"Word Problems x", 3, 3, 5, 8, 62, !graph_opened};
+    return rows;
+}
+
+}  // namespace report_test
