@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when missing.
 set -e
-PACKAGES="build-essential cmake pkg-config libsdl2-dev libpng-dev libstb-dev hershey-fonts-data libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth chromium poppler-utils"
+PACKAGES="build-essential cmake pkg-config libsdl2-dev libpng-dev libstb-dev hershey-fonts-data console-setup-linux libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth chromium poppler-utils"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -34,8 +34,10 @@ struct Size { int width, height; };
 Size adapter_size(int adapter);
 bool adapter_is_two_colour(int adapter);
 
-// Picture as a person sees it: 0xRRGGBB per pixel. Text mode is drawn with
-// the 8x8 font into 640x200 cells of 8x8 (shown at 4:3 like the graphics).
+// Picture as a person sees it: 0xRRGGBB per pixel. Text mode is drawn as the
+// adapter showed it: 720x400 in cells of 9x16 on VGA, 640x350 in 8x14 on EGA,
+// 720x350 in 9x14 on Hercules, 640x200 in 8x8 on CGA (shown at 4:3 like the
+// graphics).
 void render_rgb(const Screen& s, std::vector<uint32_t>& rgb, int& width, int& height);
 
 // Writes the picture of the screen as a PNG file; false on failure.

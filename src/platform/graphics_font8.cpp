@@ -1,5 +1,6 @@
-// The 8x8 bitmap font (font 0), drawn for this program. Used for small labels
-// on the graphics screens and for the 80x25 text screen.
+// The 8x8 bitmap font (font 0): printable ASCII drawn for this program, the
+// upper half of the PC character set from the text screen's 8x8 font. Used
+// for small labels on the graphics screens.
 #include "platform/graphics_fonts.h"
 
 namespace pc::detail {
@@ -104,6 +105,9 @@ const uint8_t font8x8[FONT8_LAST - FONT8_FIRST + 1][8] = {
 
 const uint8_t* font8_glyph(unsigned char c) {
     static const uint8_t box[8] = {0x00, 0x7E, 0x7E, 0x7E, 0x7E, 0x7E, 0x7E, 0x00};
+    // The upper half of the PC character set (accented letters, lines and
+    // symbols) as the text screen's 8x8 font draws it.
+    if (c >= 128) return text_font_8x8[c];
     if (c < FONT8_FIRST || c > FONT8_LAST) return box;
     return font8x8[c - FONT8_FIRST];
 }

@@ -11,9 +11,17 @@ constexpr int FONT8_FIRST = 32;
 constexpr int FONT8_LAST = 126;
 extern const uint8_t font8x8[FONT8_LAST - FONT8_FIRST + 1][8];
 
-// The 8x8 glyph of a character; characters outside printable ASCII show as
-// a filled box so that they are never silently lost.
+// The 8x8 glyph of a character: bytes 128 to 255 as the PC character set
+// draws them; control bytes and 127 show as a filled box so that they are
+// never silently lost.
 const uint8_t* font8_glyph(unsigned char c);
+
+// The text screen's fonts: the 256 characters of the PC character set, one
+// byte per row from the top, bit 7 the leftmost column. Converted from
+// console fonts when the program is built.
+extern const uint8_t text_font_8x16[256][16];
+extern const uint8_t text_font_8x14[256][14];
+extern const uint8_t text_font_8x8[256][8];
 
 // The Triplex stroked font, converted from the Hershey outlines when the
 // program is built. Coordinates are in font units around the glyph's centre

@@ -1,5 +1,5 @@
 // The screen as a person sees it: adapter sizes, the colours of the default
-// palette, the text screen drawn with the 8x8 font, and PNG pictures.
+// palette, the text screen in each adapter's text mode, and PNG pictures.
 #include "platform/device.h"
 #include "platform/graphics_fonts.h"
 
@@ -46,6 +46,58 @@ const AdapterRow* find_adapter(int adapter) {
 constexpr uint32_t TEXT_FOREGROUND = 0xAAAAAA;
 constexpr uint32_t TEXT_BACKGROUND = 0x000000;
 
+// The text mode of each adapter: its character cell and font. A cell nine
+// pixels wide shows the font's eight columns and a ninth that is blank, or
+// for the line-drawing characters 0xC0 to 0xDF repeats the eighth, so that
+// their lines join.
+struct TextMode {
+    int adapter;
+    int cell_width, cell_height;
+    const uint8_t* font;   // cell_height bytes per character
+};
+
+constexpr TextMode text_modes[] = {
+    {1, 8, 8, &text_font_8x8[0][0]},     // CGA: 640x200
+    {2, 8, 16, &text_font_8x16[0][0]},   // MCGA: 640x400
+    {3, 8, 14, &text_font_8x14[0][0]},   // EGA: 640x350
+    {4, 8, 14, &text_font_8x14[0][0]},   // EGA with 64K
+    {5, 9, 14, &text_font_8x14[0][0]},   // EGA monochrome: 720x350
+    {6, 9, 16, &text_font_8x16[0][0]},   // IBM 8514 (its VGA shows the text): 720x400
+    {7, 9, 14, &text_font_8x14[0][0]},   // Hercules: 720x350
+    {8, 8, 16, &text_font_8x16[0][0]},   // AT&T 400: 640x400
+    {9, 9, 16, &text_font_8x16[0][0]},   // VGA: 720x400
+    {10, 9, 14, &text_font_8x14[0][0]},  // PC 3270: 720x350
+};
+
+const TextMode& text_mode(int adapter) {
+    for (const TextMode& m : text_modes)
+        if (m.adapter == adapter) return m;
+    return text_modes[0];
+}
+
+void render_text(const Screen& s, std::vector<uint32_t>& rgb, int& width, int& height) {
+    const TextMode& mode = text_mode(s.adapter);
+    width = TEXT_COLUMNS * mode.cell_width;
+    height = TEXT_ROWS * mode.cell_height;
+    rgb.assign(static_cast<size_t>(width) * height, TEXT_BACKGROUND);
+    for (int row = 0; row < TEXT_ROWS; ++row) {
+        for (int col = 0; col < TEXT_COLUMNS; ++col) {
+            const unsigned char c = static_cast<unsigned char>(s.text[row][col]);
+            const uint8_t* glyph = mode.font + static_cast<size_t>(c) * mode.cell_height;
+            const bool line_drawing = c >= 0xC0 && c <= 0xDF;
+            for (int gy = 0; gy < mode.cell_height; ++gy) {
+                uint32_t* out = &rgb[static_cast<size_t>(row * mode.cell_height + gy) * width +
+                                     col * mode.cell_width];
+                unsigned bits = glyph[gy];
+                if (mode.cell_width == 9) bits = (bits << 1) | (line_drawing ? bits & 1 : 0);
+                const unsigned first = 1u << (mode.cell_width - 1);
+                for (int gx = 0; gx < mode.cell_width; ++gx)
+                    if (bits & (first >> gx)) out[gx] = TEXT_FOREGROUND;
+            }
+        }
+    }
+}
+
 } // namespace
 
 Size adapter_size(int adapter) {
@@ -61,21 +113,7 @@ bool adapter_is_two_colour(int adapter) {
 
 void render_rgb(const Screen& s, std::vector<uint32_t>& rgb, int& width, int& height) {
     if (!s.graphics) {
-        width = TEXT_COLUMNS * 8;
-        height = TEXT_ROWS * 8;
-        rgb.assign(static_cast<size_t>(width) * height, TEXT_BACKGROUND);
-        for (int row = 0; row < TEXT_ROWS; ++row) {
-            for (int col = 0; col < TEXT_COLUMNS; ++col) {
-                unsigned char c = static_cast<unsigned char>(s.text[row][col]);
-                if (c == 0 || c == ' ') continue;
-                const uint8_t* glyph = font8_glyph(c);
-                for (int gy = 0; gy < 8; ++gy) {
-                    uint32_t* out = &rgb[static_cast<size_t>(row * 8 + gy) * width + col * 8];
-                    for (int gx = 0; gx < 8; ++gx)
-                        if (glyph[gy] & (0x80 >> gx)) out[gx] = TEXT_FOREGROUND;
-                }
-            }
-        }
+        render_text(s, rgb, width, height);
         return;
     }
 

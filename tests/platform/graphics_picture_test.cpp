@@ -59,29 +59,74 @@ TEST(GraphicsPicture, ColoursOfPixels) {
     }
 }
 
-TEST(GraphicsPicture, TextScreenDrawsCellsWithTheSmallFont) {
-    Screen s;
-    s.graphics = false;
-    for (auto& row : s.text)
-        for (char& c : row) c = ' ';
-    s.text[24][79] = 'A';
-    std::vector<uint32_t> rgb;
-    int w = 0, h = 0;
-    render_rgb(s, rgb, w, h);
-    ASSERT_EQ(w, 640);
-    ASSERT_EQ(h, 200);
-    const uint8_t* glyph = font8_glyph('A');
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            bool on = glyph[y] & (0x80 >> x);
-            EXPECT_EQ(rgb[static_cast<size_t>(192 + y) * 640 + 632 + x], on ? 0xAAAAAAu : 0u);
+// Each adapter shows the text screen in its own text mode: the picture's
+// size, the cell, and the font. A letter fills the first eight columns of its
+// cell as the font has it; in nine-pixel cells the ninth column stays dark
+// for a letter and continues the line of a line-drawing character, so that
+// two of them side by side make one unbroken line.
+TEST(GraphicsPicture, TextScreenInEachAdaptersTextMode) {
+    struct Case {
+        int adapter;
+        int width, height;
+        int cell_width, cell_height;
+        const uint8_t* font;
+    };
+    const Case cases[] = {
+        {1, 640, 200, 8, 8, &text_font_8x8[0][0]},     // CGA
+        {3, 640, 350, 8, 14, &text_font_8x14[0][0]},   // EGA
+        {7, 720, 350, 9, 14, &text_font_8x14[0][0]},   // Hercules
+        {9, 720, 400, 9, 16, &text_font_8x16[0][0]},   // VGA
+        {8, 640, 400, 8, 16, &text_font_8x16[0][0]},   // AT&T 400
+    };
+    const unsigned char letter = 'A';
+    const unsigned char line = 0xC4;   // a horizontal line through the cell
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adapter);
+        Screen s;
+        s.adapter = c.adapter;
+        s.graphics = false;
+        for (auto& row : s.text)
+            for (char& ch : row) ch = ' ';
+        s.text[24][79] = static_cast<char>(letter);
+        s.text[0][0] = static_cast<char>(line);
+        s.text[0][1] = static_cast<char>(line);
+        std::vector<uint32_t> rgb;
+        int w = 0, h = 0;
+        render_rgb(s, rgb, w, h);
+        ASSERT_EQ(w, c.width);
+        ASSERT_EQ(h, c.height);
+
+        auto lit = [&](int x, int y) { return rgb[static_cast<size_t>(y) * w + x] == 0xAAAAAAu; };
+        const uint8_t* glyph = c.font + static_cast<size_t>(letter) * c.cell_height;
+        const int x0 = 79 * c.cell_width;
+        const int y0 = 24 * c.cell_height;
+        size_t glyph_bits = 0;
+        for (int y = 0; y < c.cell_height; ++y) {
+            glyph_bits += static_cast<size_t>(std::popcount(glyph[y]));
+            for (int x = 0; x < 8; ++x) EXPECT_EQ(lit(x0 + x, y0 + y), (glyph[y] & (0x80 >> x)) != 0);
+            if (c.cell_width == 9) {
+                EXPECT_FALSE(lit(x0 + 8, y0 + y));
+            }
         }
-    // Nothing else is lit.
-    size_t lit = 0;
-    for (uint32_t p : rgb) lit += p != 0;
-    size_t glyph_bits = 0;
-    for (int y = 0; y < 8; ++y) glyph_bits += std::popcount(glyph[y]);
-    EXPECT_EQ(lit, glyph_bits);
+        EXPECT_GE(glyph_bits, 10u);
+
+        // The line's row runs unbroken across both cells.
+        const uint8_t* bar = c.font + static_cast<size_t>(line) * c.cell_height;
+        int bar_row = -1;
+        for (int y = 0; y < c.cell_height && bar_row < 0; ++y)
+            if (bar[y] == 0xFF) bar_row = y;
+        ASSERT_GE(bar_row, 0);
+        for (int x = 0; x < 2 * c.cell_width; ++x) EXPECT_TRUE(lit(x, bar_row)) << x;
+
+        // Nothing else is lit.
+        size_t on = 0;
+        for (uint32_t p : rgb) on += p != 0;
+        size_t bar_bits = 0;
+        for (int y = 0; y < c.cell_height; ++y) bar_bits += static_cast<size_t>(std::popcount(bar[y]));
+        if (c.cell_width == 9)
+            for (int y = 0; y < c.cell_height; ++y) bar_bits += bar[y] & 1;
+        EXPECT_EQ(on, glyph_bits + 2 * bar_bits);
+    }
 }
 
 TEST(GraphicsPicture, PngReadsBackAsDrawn) {
