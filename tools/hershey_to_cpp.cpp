@@ -9,6 +9,11 @@
 // Coordinates are letters measured from 'R'. A long record may continue on
 // the following lines. The records are in character order from the space;
 // the first 95 of them become printable ASCII 32 to 126.
+//
+// The accented letters of the PC character set that names use (bytes 128 to
+// 165: e with acute is 130, n with tilde 164) are composed here from their
+// base letter and an accent drawn with strokes of the same weight, above the
+// letter (below it for the cedilla); the two ligatures join their letters.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -20,6 +25,8 @@ namespace {
 
 constexpr int GLYPHS = 95;
 constexpr int PEN_UP = -128;
+constexpr int FIRST = 32;
+constexpr int LAST = 165;   // the last composed letter, capital N with tilde
 
 struct Glyph {
     int left = 0, right = 0;
@@ -94,6 +101,178 @@ bool read_glyphs(const char* path, std::vector<Glyph>& glyphs) {
     return true;
 }
 
+// ---- Composed letters --------------------------------------------------------
+
+enum Accent { ACUTE, GRAVE, CIRCUMFLEX, DIAERESIS, RING, TILDE, CEDILLA, LIGATURE };
+
+struct Composed {
+    int byte;        // in the PC character set
+    char base;
+    Accent accent;
+    char second;     // the second letter of a ligature
+};
+
+const Composed composed_letters[] = {
+    {128, 'C', CEDILLA, 0},    {129, 'u', DIAERESIS, 0},  {130, 'e', ACUTE, 0},
+    {131, 'a', CIRCUMFLEX, 0}, {132, 'a', DIAERESIS, 0},  {133, 'a', GRAVE, 0},
+    {134, 'a', RING, 0},       {135, 'c', CEDILLA, 0},    {136, 'e', CIRCUMFLEX, 0},
+    {137, 'e', DIAERESIS, 0},  {138, 'e', GRAVE, 0},      {139, 'i', DIAERESIS, 0},
+    {140, 'i', CIRCUMFLEX, 0}, {141, 'i', GRAVE, 0},      {142, 'A', DIAERESIS, 0},
+    {143, 'A', RING, 0},       {144, 'E', ACUTE, 0},      {145, 'a', LIGATURE, 'e'},
+    {146, 'A', LIGATURE, 'E'}, {147, 'o', CIRCUMFLEX, 0}, {148, 'o', DIAERESIS, 0},
+    {149, 'o', GRAVE, 0},      {150, 'u', CIRCUMFLEX, 0}, {151, 'u', GRAVE, 0},
+    {152, 'y', DIAERESIS, 0},  {153, 'O', DIAERESIS, 0},  {154, 'U', DIAERESIS, 0},
+    {160, 'a', ACUTE, 0},      {161, 'i', ACUTE, 0},      {162, 'o', ACUTE, 0},
+    {163, 'u', ACUTE, 0},      {164, 'n', TILDE, 0},      {165, 'N', TILDE, 0},
+};
+
+// Glyph heights: capitals rise to y = -12, small letters to -5; the dot of
+// the i sits at -12 to -10. Accents of small letters take y = -11 to -7, as
+// high as the dot; those of capitals are flatter, -16 to -13, so that they
+// stay within the top of the character cell.
+constexpr int SMALL_TOP = -5;
+constexpr int SMALL_ACCENT_TOP = -11, SMALL_ACCENT_BOTTOM = -7;
+constexpr int CAPITAL_ACCENT_TOP = -16, CAPITAL_ACCENT_BOTTOM = -13;
+constexpr int BASELINE = 9;
+
+struct Ink {
+    int left = 100, right = -100, top = 100;
+};
+
+Ink ink_of(const Glyph& g) {
+    Ink ink;
+    for (auto [x, y] : g.points) {
+        if (x == PEN_UP) continue;
+        ink.left = std::min(ink.left, x);
+        ink.right = std::max(ink.right, x);
+        ink.top = std::min(ink.top, y);
+    }
+    return ink;
+}
+
+using Stroke = std::vector<std::pair<int, int>>;
+
+void add_stroke(Glyph& g, const Stroke& stroke) {
+    if (!g.points.empty()) g.points.emplace_back(PEN_UP, 0);
+    g.points.insert(g.points.end(), stroke.begin(), stroke.end());
+}
+
+// The small letter without what lies above its body (the dot of the i).
+Glyph without_dot(const Glyph& g) {
+    Glyph out;
+    out.left = g.left;
+    out.right = g.right;
+    Stroke stroke;
+    bool above = true;
+    auto finish = [&] {
+        if (!stroke.empty() && !above) add_stroke(out, stroke);
+        stroke.clear();
+        above = true;
+    };
+    for (auto [x, y] : g.points) {
+        if (x == PEN_UP) {
+            finish();
+            continue;
+        }
+        stroke.emplace_back(x, y);
+        if (y >= SMALL_TOP) above = false;
+    }
+    finish();
+    return out;
+}
+
+// A dot as the i's: a small square with a cross in it, centred on (x, y).
+void add_dot(Glyph& g, int x, int y) {
+    add_stroke(g, {{x - 1, y - 1}, {x - 1, y + 1}, {x + 1, y + 1}, {x + 1, y - 1}, {x - 1, y - 1}});
+    add_stroke(g, {{x, y - 1}, {x, y + 1}});
+    add_stroke(g, {{x - 1, y}, {x + 1, y}});
+}
+
+// The accent's strokes over (or under) the ink of the base letter.
+void add_accent(Glyph& g, Accent accent, const Ink& ink, bool capital) {
+    const int c = (ink.left + ink.right) / 2;
+    const int t = capital ? CAPITAL_ACCENT_TOP : SMALL_ACCENT_TOP;
+    const int b = capital ? CAPITAL_ACCENT_BOTTOM : SMALL_ACCENT_BOTTOM;
+    const int mid = (t + b) / 2;
+    switch (accent) {
+    case ACUTE:   // a wedge, broad at its top
+        add_stroke(g, {{c - 1, b}, {c + 1, t}});
+        add_stroke(g, {{c - 1, b}, {c + 2, t}});
+        add_stroke(g, {{c - 1, b}, {c + 3, t}});
+        break;
+    case GRAVE:
+        add_stroke(g, {{c + 1, b}, {c - 1, t}});
+        add_stroke(g, {{c + 1, b}, {c - 2, t}});
+        add_stroke(g, {{c + 1, b}, {c - 3, t}});
+        break;
+    case CIRCUMFLEX:
+        add_stroke(g, {{c - 4, b}, {c, t}, {c + 4, b}});
+        add_stroke(g, {{c - 3, b}, {c, t + 1}, {c + 3, b}});
+        break;
+    case DIAERESIS:
+        add_dot(g, c - 3, capital ? t + 1 : mid);
+        add_dot(g, c + 3, capital ? t + 1 : mid);
+        break;
+    case RING:
+        add_stroke(g, {{c - 1, t}, {c + 1, t}, {c + 2, t + 1}, {c + 2, b - 1}, {c + 1, b},
+                       {c - 1, b}, {c - 2, b - 1}, {c - 2, t + 1}, {c - 1, t}});
+        break;
+    case TILDE: {   // a wave two units high, kept clear of the letter
+        const int hi = capital ? t : t + 1;
+        const int lo = hi + 2;
+        add_stroke(g, {{c - 5, lo}, {c - 4, hi}, {c - 2, hi}, {c + 2, lo}, {c + 4, lo}, {c + 5, hi}});
+        add_stroke(g, {{c - 4, hi + 1}, {c - 2, hi}, {c + 2, hi + 1}, {c + 4, lo}});
+        break;
+    }
+    case CEDILLA:   // a hook under the letter's foot
+        add_stroke(g, {{c, BASELINE}, {c + 2, BASELINE + 2}, {c + 1, BASELINE + 4}, {c - 2, BASELINE + 4}});
+        add_stroke(g, {{c + 1, BASELINE}, {c + 3, BASELINE + 2}, {c + 2, BASELINE + 4}});
+        break;
+    case LIGATURE:
+        break;
+    }
+}
+
+// Two letters joined: the second overlaps the first's right side.
+Glyph ligature(const Glyph& first, const Glyph& second, bool capital) {
+    Glyph g = first;
+    const Ink a = ink_of(first);
+    const Ink e = ink_of(second);
+    const int shift = a.right - e.left - (capital ? 6 : 3);
+    Stroke stroke;
+    for (auto [x, y] : second.points) {
+        if (x == PEN_UP) {
+            if (!stroke.empty()) add_stroke(g, stroke);
+            stroke.clear();
+            continue;
+        }
+        stroke.emplace_back(x + shift, y);
+    }
+    if (!stroke.empty()) add_stroke(g, stroke);
+    g.right = second.right + shift;
+    return g;
+}
+
+// The glyphs of bytes FIRST to LAST: ASCII as read, the composed letters, and
+// empty glyphs (no ink, no width) for the bytes between.
+std::vector<Glyph> all_glyphs(const std::vector<Glyph>& ascii) {
+    std::vector<Glyph> out(ascii);
+    out.resize(LAST - FIRST + 1);
+    for (const Composed& k : composed_letters) {
+        const Glyph& base = ascii[static_cast<size_t>(k.base - FIRST)];
+        const bool capital = k.base >= 'A' && k.base <= 'Z';
+        Glyph g;
+        if (k.accent == LIGATURE) {
+            g = ligature(base, ascii[static_cast<size_t>(k.second - FIRST)], capital);
+        } else {
+            g = k.base == 'i' ? without_dot(base) : base;
+            add_accent(g, k.accent, ink_of(g), capital);
+        }
+        out[static_cast<size_t>(k.byte - FIRST)] = std::move(g);
+    }
+    return out;
+}
+
 bool write_table(const char* path, const std::vector<Glyph>& glyphs) {
     std::ofstream out(path);
     if (!out) return fail(std::string("cannot write ") + path);
@@ -111,11 +290,13 @@ bool write_table(const char* path, const std::vector<Glyph>& glyphs) {
         }
     }
     if (index == 0) out << "    {0, 0},\n";
-    out << "};\n\nconst StrokeGlyph triplex_glyphs[STROKE_LAST - STROKE_FIRST + 1] = {\n";
+    out << "};\n\nstatic_assert(STROKE_FIRST == " << FIRST << " && STROKE_LAST == " << LAST
+        << ", \"the table's bytes\");\n\n"
+           "const StrokeGlyph triplex_glyphs[STROKE_LAST - STROKE_FIRST + 1] = {\n";
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const Glyph& g = glyphs[i];
         out << "    {" << g.left << ", " << g.right << ", " << first[i] << ", " << g.points.size()
-            << "}, // " << (i + 32) << "\n";
+            << "}, // " << (i + FIRST) << "\n";
     }
     out << "};\n\n} // namespace pc::detail\n";
     return static_cast<bool>(out);
@@ -130,7 +311,7 @@ int main(int argc, char** argv) {
     }
     std::vector<Glyph> glyphs;
     if (!read_glyphs(argv[1], glyphs)) return 1;
-    if (!write_table(argv[2], glyphs)) {
+    if (!write_table(argv[2], all_glyphs(glyphs))) {
         std::remove(argv[2]);
         return 1;
     }

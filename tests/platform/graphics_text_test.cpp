@@ -221,4 +221,96 @@ TEST_F(GraphicsText, EveryCharacterInkFitsItsAdvance) {
     }
 }
 
+// The accented letters of names: the base letter as it is, with an accent of
+// its own strokes just above it (the cedilla just below), centred over it,
+// taking the base letter's room; at every size and on the small screens too.
+// The ligatures take the room of their two letters, joined.
+TEST_F(GraphicsText, AccentedLettersAreTheBaseLetterWithItsAccent) {
+    struct Case {
+        unsigned char byte;
+        char base;
+        bool below;
+    };
+    const Case cases[] = {
+        {0x89, 'e', false},  // e diaeresis
+        {0x82, 'e', false},  // e acute
+        {0x85, 'a', false},  // a grave
+        {0x93, 'o', false},  // o circumflex
+        {0x86, 'a', false},  // a ring
+        {0xA4, 'n', false},  // n tilde
+        {0x98, 'y', false},  // y diaeresis
+        {0x99, 'O', false},  // O diaeresis
+        {0x8F, 'A', false},  // A ring
+        {0x90, 'E', false},  // E acute
+        {0xA5, 'N', false},  // N tilde
+        {0x87, 'c', true},   // c cedilla
+        {0x80, 'C', true},   // C cedilla
+    };
+    auto ink = [](std::vector<uint8_t>& out, int x, int y, const char* text) {
+        cleardevice();
+        outtextxy(x, y, text);
+        out = pixels();
+    };
+    for (int adapter : {VGA, CGA}) {
+        start(adapter);
+        const int w = getmaxx() + 1;
+        for (int size = 1; size <= 10; ++size) {
+            settextstyle(TRIPLEX_FONT, HORIZ_DIR, size);
+            settextjustify(LEFT_TEXT, CENTER_TEXT);
+            const int y = getmaxy() / 2;
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << "adapter " << adapter << " size " << size << " byte "
+                                                << int(c.byte));
+                const char base[2] = {c.base, 0};
+                const char accented[2] = {static_cast<char>(c.byte), 0};
+                EXPECT_EQ(textwidth(accented), textwidth(base));
+                std::vector<uint8_t> plain, marked;
+                ink(plain, 20, y, base);
+                ink(marked, 20, y, accented);
+                Box letter, accent;
+                for (size_t i = 0; i < plain.size(); ++i) {
+                    if (!plain[i] && !marked[i]) continue;
+                    ASSERT_TRUE(marked[i]) << "the base letter is whole";
+                    Box& b = plain[i] ? letter : accent;
+                    const int x = static_cast<int>(i) % w, row = static_cast<int>(i) / w;
+                    b.left = std::min(b.left, x);
+                    b.right = std::max(b.right, x);
+                    b.top = std::min(b.top, row);
+                    b.bottom = std::max(b.bottom, row);
+                }
+                ASSERT_FALSE(accent.empty());
+                if (c.below) {
+                    EXPECT_GT(accent.bottom, letter.bottom);
+                    EXPECT_GE(accent.top, letter.bottom - (letter.bottom - letter.top) / 4);
+                } else {
+                    EXPECT_LT(accent.top, letter.top);
+                    EXPECT_LE(accent.bottom, letter.top + 1);
+                }
+                const int accent_middle = (accent.left + accent.right) / 2;
+                EXPECT_GT(accent_middle, letter.left);
+                EXPECT_LT(accent_middle, letter.right);
+            }
+        }
+    }
+}
+
+TEST_F(GraphicsText, LigaturesJoinTheirLetters) {
+    start(VGA);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
+    settextjustify(LEFT_TEXT, TOP_TEXT);
+    struct Case { const char* ligature; const char* first; const char* second; };
+    const Case cases[] = {{"\x91", "a", "e"}, {"\x92", "A", "E"}};
+    for (const Case& c : cases) {
+        const Box joined = drawn(100, 100, c.ligature);
+        const Box first = drawn(100, 100, c.first);
+        ASSERT_FALSE(joined.empty()) << c.first;
+        EXPECT_EQ(joined.left, first.left) << c.first;
+        // Wider than one letter, narrower than the two side by side.
+        const int apart = textwidth(c.first) + textwidth(c.second);
+        EXPECT_GT(joined.right, first.right + textwidth(c.second) / 3) << c.first;
+        EXPECT_LT(textwidth(c.ligature), apart) << c.first;
+        EXPECT_LE(joined.right, 100 + textwidth(c.ligature) + 1) << c.first;
+    }
+}
+
 } // namespace

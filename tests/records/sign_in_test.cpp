@@ -3,7 +3,11 @@
 // Esc at the main menu and 'y' at the exit question, which saves the records.
 #include <gtest/gtest.h>
 
+#include <png.h>
+
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -144,6 +148,77 @@ TEST(SignIn, NameEntryKeys) {
         EXPECT_EQ(first_name(r, 0), t.first);
         EXPECT_EQ(last_name(r, 0), t.last);
         EXPECT_TRUE(r.has_text("The name " + t.first + " " + t.last));
+    }
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    bool lit(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return rgb[i] | rgb[i + 1] | rgb[i + 2];
+    }
+};
+
+Picture read_png(const std::filesystem::path& path) {
+    Picture p;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
+    image.format = PNG_FORMAT_RGB;
+    p.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) return Picture{};
+    p.width = static_cast<int>(image.width);
+    p.height = static_cast<int>(image.height);
+    return p;
+}
+
+// A name typed with an accented letter (e with diaeresis, byte 137 of the PC
+// character set) is stored as typed and drawn with its accent: the question
+// "The name ... will be used" shows the same picture as for the plain name
+// but for the two dots just above the e.
+TEST(SignIn, AnAccentedNameIsStoredAndDrawnWithItsAccent) {
+    for (const std::string adapter : {"vga", "cga"}) {
+        SCOPED_TRACE(adapter);
+        Picture pictures[2];
+        for (int accented = 0; accented < 2; ++accented) {
+            scenario::Setup setup;
+            setup.records = scenario::records_file(scenario::students({}));
+            setup.adapter = adapter;
+            setup.screenshots = true;
+            // Screenshot 10 is taken when the "y" answering the question is read.
+            setup.keys = std::string("Space \"Zo\" ") + (accented ? "byte:137" : "\"e\"") +
+                         " Enter \"Lee\" Enter \"y\"" + leave;
+            const scenario::Result r = scenario::run(setup);
+            ASSERT_EQ(r.status, 0) << r.err;
+            const std::string name = accented ? "Zo\x89" : "Zoe";
+            EXPECT_EQ(first_name(r, 0), name);
+            EXPECT_TRUE(r.has_text("The name " + name + " Lee"));
+            EXPECT_TRUE(r.has_text("Hello " + name + " !"));
+            pictures[accented] = read_png(std::filesystem::path(r.screenshots_dir) / "0010.png");
+            ASSERT_GT(pictures[accented].width, 0);
+        }
+        const Picture& plain = pictures[0];
+        const Picture& marked = pictures[1];
+        ASSERT_EQ(plain.width, marked.width);
+        ASSERT_EQ(plain.height, marked.height);
+        int left = plain.width, right = -1, top = plain.height, bottom = -1;
+        for (int y = 0; y < plain.height; ++y)
+            for (int x = 0; x < plain.width; ++x) {
+                if (plain.lit(x, y) == marked.lit(x, y)) continue;
+                ASSERT_TRUE(marked.lit(x, y)) << "nothing of the plain name is lost at " << x << "," << y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        ASSERT_GE(right, left) << "the accent is drawn";
+        EXPECT_LT(bottom - top, plain.height / 40) << "one small mark";
+        // Right under the mark: the e.
+        bool letter_below = false;
+        for (int x = left; x <= right; ++x)
+            for (int y = bottom + 1; y <= bottom + 6 && y < plain.height; ++y) letter_below |= plain.lit(x, y);
+        EXPECT_TRUE(letter_below);
     }
 }
 
