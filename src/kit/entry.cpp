@@ -103,8 +103,11 @@ void read_one_digit(char* buffer, int x, int y, int size) {
 }
 
 // Blinks a question mark until a key is waiting; the key is left for the
-// entry that follows.
+// entry that follows. Every question starts here, so keys typed before it
+// (pressed during the praise, tune or animation of the one before) are
+// dropped first: only keys pressed while the question is up answer it.
 void blink_cursor_until_key(int x, int y) {
+    pc::flush_keys();
     while (!pc::kbhit()) {
         gfx::outtextxy(x, y, "?");
         wait_ms(session.speed_factor * 5);

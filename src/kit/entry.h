@@ -5,6 +5,8 @@ void read_line_centered(int x, int y, int size, int limit, char* buffer);
 void read_line_right(int x, int y, int size, int limit, char* buffer);
 void read_number_entry(int x, int y, int size, int limit, char* buffer);
 void read_one_digit(char* buffer, int x, int y, int size);
+// Puts a question: drops the keys typed before it, then blinks a question
+// mark until a key is waiting (the key is left for the entry).
 void blink_cursor_until_key(int x, int y);
 void blink_cursor_right(int x, int y);
 void wait_space_bar(int size);

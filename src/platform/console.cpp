@@ -69,6 +69,8 @@ bool kbhit() {
     return detail::backend().key_waiting();
 }
 
+void flush_keys() { detail::backend().drop_typed_keys(); }
+
 void clrscr() {
     detail::flush_console_line();
     detail::Screen& s = detail::screen();

@@ -24,6 +24,12 @@ enum KeyCode : int { KEY_BACKSPACE = 8, KEY_TAB = 9, KEY_ENTER = 13, KEY_ESC = 2
 int getch();    // waits for a key; one byte 0..255, no echo
 bool kbhit();   // a key is waiting (it is not taken)
 
+// Drops the keys typed before now that are still waiting: called where a
+// question is put, so that keys pressed while the program was busy (praise,
+// tunes, animations) do not answer it unseen. Keys of a headless key script
+// are typed when they are read, so none are dropped there.
+void flush_keys();
+
 // Text screen (shown while graphics is off: after restorecrtmode or
 // closegraph). Output wraps at 80 columns and scrolls after 25 lines.
 void clrscr();

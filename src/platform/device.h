@@ -56,6 +56,10 @@ public:
     virtual void event(const std::string& line) = 0; // trace events, without the time
     virtual void present() = 0;                   // the screen may have changed
     virtual void finish(int status) = 0;          // last screenshot, "exit N", close
+    // Keys typed before now and not yet read are dropped. A backend whose keys
+    // arrive in real time does it (see platform/key_queue.h); a key script
+    // types each key when it is read, so the headless backend keeps them.
+    virtual void drop_typed_keys() {}
 };
 
 // The active backend. Until one is set, a quiet stand-in answers: no keys

@@ -10,6 +10,8 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "platform/console.h"
+#include "platform/device.h"
+#include "platform/key_queue.h"
 
 using namespace kit_test;
 
@@ -259,6 +261,81 @@ TEST_F(KitEntry, BlinkingQuestionMark) {
         gfx::gettextsettings(&ts);
         EXPECT_EQ(ts.horiz, gfx::CENTER_TEXT);
         EXPECT_EQ(gfx::getcolor(), 63);
+        pc::stop();
+    }
+}
+
+// A keyboard whose keys arrive in real time, on a clock that jumps: `ahead`
+// was typed while the program was busy before the question (during the
+// praise of the one before, say); `answer` is typed once the question is up,
+// that is once the program has dropped the keys typed before it.
+class RealTimeKeyboard final : public pc::detail::Backend {
+public:
+    RealTimeKeyboard(const std::string& ahead, std::string answer) : answer_(std::move(answer)) {
+        for (char c : ahead) keys_.push(static_cast<uint8_t>(c));
+    }
+    int read_key() override {
+        type_answer_once_asked();
+        const int byte = keys_.pop();
+        return byte < 0 ? 27 : byte;
+    }
+    bool key_waiting() override {
+        type_answer_once_asked();
+        return !keys_.empty();
+    }
+    void drop_typed_keys() override {
+        keys_.drop_waiting();
+        asked_ = true;
+    }
+    void speaker(int) override {}
+    uint64_t now_ms() override { return now_; }
+    void sleep_until_ms(uint64_t t) override { now_ = t > now_ ? t : now_; }
+    long time_of_day() override { return 36000; }
+    void event(const std::string&) override {}
+    void present() override {}
+    void finish(int) override {}
+
+private:
+    void type_answer_once_asked() {
+        if (!asked_) return;
+        for (char c : answer_) keys_.push(static_cast<uint8_t>(c));
+        answer_.clear();
+    }
+    pc::detail::KeyQueue keys_;
+    std::string answer_;
+    bool asked_ = false;
+    uint64_t now_ = 0;
+};
+
+// Keys pressed before a question (two Enters during "Yes!", a digit during a
+// tune) do not answer it: the entry reads only what was typed after the
+// question mark began to blink.
+TEST_F(KitEntry, KeysTypedBeforeAQuestionDoNotAnswerIt) {
+    struct Case {
+        const char* ahead;
+        const char* answer;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"\r\r", "12\r", NUMBER},
+        {"9", "7\r", NUMBER},
+        {"\r", "15\r", RIGHT},
+        {"", "4\r", CENTERED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ahead);
+        start_screen(gfx::VGA);
+        pc::detail::set_backend(std::make_unique<RealTimeKeyboard>(c.ahead, c.answer));
+        char buffer[8] = "";
+        if (c.kind == RIGHT)
+            blink_cursor_right(400, 240);
+        else
+            blink_cursor_until_key(400, 240);
+        run(c.kind, 400, 240, 3, buffer);
+        std::string expected = c.answer;
+        expected.pop_back();
+        EXPECT_EQ(std::string(buffer), expected);
+        EXPECT_FALSE(pc::kbhit());
         pc::stop();
     }
 }

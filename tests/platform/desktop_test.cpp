@@ -8,6 +8,7 @@
 #include "platform/desktop/tone.h"
 #include "platform/device.h"
 #include "platform/graphics.h"
+#include "platform/speaker_clock.h"
 #include "support/subprocess.h"
 
 #include <SDL.h>
@@ -269,6 +270,43 @@ TEST(DesktopChild, DISABLED_DrawBeepAndWaitForTheClose) {
     pc::end_program(4);   // a key came instead
 }
 
+// Types the characters as the window's text events, all at once.
+void type_in_window(const char* text) {
+    for (const char* p = text; *p; ++p) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.text[0] = *p;
+        SDL_PushEvent(&e);
+    }
+}
+
+std::string keys_waiting() {
+    std::string got;
+    while (pc::kbhit()) got += static_cast<char>(pc::getch());
+    return got;
+}
+
+// Twenty keys typed at once: the buffer keeps fifteen and beeps for the rest.
+// Then three keys are typed before a question is put and two after it.
+TEST(DesktopChild, DISABLED_FullBufferAndKeysTypedBeforeAQuestion) {
+    const char* dir = std::getenv("TALLYBROOK_DESKTOP_CHILD");
+    ASSERT_NE(dir, nullptr);
+    pc::Settings settings;
+    settings.headless = false;
+    settings.adapter = gfx::VGA;
+    std::string error;
+    ASSERT_TRUE(pc::start(settings, &error)) << error;
+    type_in_window("abcdefghijklmnopqrst");
+    const std::string first = keys_waiting();
+    type_in_window("uvw");
+    pc::flush_keys();
+    type_in_window("xy");
+    const std::string second = keys_waiting();
+    pc::delay(300);   // the beep reaches the sound device
+    std::ofstream(std::string(dir) + "/keys.txt") << first << "|" << second;
+    pc::end_program(0);
+}
+
 struct Bitmap {
     int width = 0, height = 0;
     std::vector<uint32_t> rgb;
@@ -509,6 +547,32 @@ TEST(DesktopWindow, ClosingTheWindowSavesTheRecords) {
     for (const fs::directory_entry& e : fs::directory_iterator(dir))
         if (e.path().filename().string().rfind("TLYBRECS", 0) == 0) ++entries;
     EXPECT_EQ(entries, 1) << "a temporary file was left";
+}
+
+TEST(DesktopWindow, KeysTypedBeforeAQuestionAreDroppedAndAFullBufferBeeps) {
+    const fs::path dir = test_support::fresh_dir("desktop_key_buffer");
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    auto env = window_environment(dir);
+    env.push_back({"TALLYBROOK_DESKTOP_CHILD", dir.string()});
+    const pid_t runner = start_in_window(
+        {self, "--gtest_also_run_disabled_tests",
+         "--gtest_filter=DesktopChild.DISABLED_FullBufferAndKeysTypedBeforeAQuestion"},
+        dir, env);
+    ASSERT_GT(runner, 0);
+    ASSERT_EQ(test_support::wait_status(runner), 0) << outputs(dir);
+    EXPECT_EQ(test_support::read_text(dir / "keys.txt"), "abcdefghijklmno|xy");
+
+    // One beep for the five keys refused at once.
+    const std::string log = test_support::read_text(dir / "desktop.log");
+    size_t refused = 0;
+    for (size_t at = log.find("keys-full "); at != std::string::npos; at = log.find("keys-full ", at + 1)) ++refused;
+    EXPECT_EQ(refused, 5u) << log;
+    const int rate = logged_rate(dir / "desktop.log");
+    ASSERT_GT(rate, 0) << log;
+    const ToneFound f = find_tones(read_samples(dir / "audio.raw"), rate);
+    EXPECT_EQ(f.tones, 1);
+    EXPECT_NEAR(f.hertz, FULL_BUFFER_BEEP_HZ, FULL_BUFFER_BEEP_HZ * 0.01);
+    EXPECT_NEAR(f.samples * 1000.0 / rate, FULL_BUFFER_BEEP_MS, 1.0);
 }
 
 } // namespace

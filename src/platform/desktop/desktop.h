@@ -18,6 +18,10 @@ struct KeyBytes {
     bool drop_next_text = false;    // a key pad key whose text must not come twice
 };
 
+// The short beep of a key that finds the keyboard buffer full.
+constexpr int FULL_BUFFER_BEEP_HZ = 1900;
+constexpr int FULL_BUFFER_BEEP_MS = 80;
+
 // A key press with the modifiers held (SDL's KMOD_ bits, Num Lock among them).
 KeyBytes translate_key(SDL_Scancode scancode, uint16_t modifiers);
 

@@ -9,7 +9,8 @@
 // Environment variables for tests and benchmarks:
 //   TALLYBROOK_DESKTOP_LOG=FILE  writes "open NS", "pid N", "video ...",
 //                                "audio ...", "speaker HZ US" and
-//                                "wait-key US" (US: the backend's clock), and
+//                                "wait-key US", "keys-full US" (a key found
+//                                the buffer full; US: the backend's clock), and
 //                                "frame NS VERSION" (NS: wall-clock
 //                                nanoseconds) lines
 //   TALLYBROOK_WINDOW_DUMP=FILE  at the end, saves the window's picture as BMP
@@ -17,6 +18,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/tone.h"
 #include "platform/device.h"
+#include "platform/key_queue.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -26,7 +28,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +41,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto FRAME_INTERVAL = std::chrono::microseconds(16667);
 constexpr int SAMPLE_RATE = 48000;
 constexpr int SAMPLES_PER_BLOCK = 480;   // 10 ms
-constexpr size_t KEY_QUEUE_LIMIT = 1024;
 
 long long wall_clock_ns() {
     timespec ts{};
@@ -63,6 +63,7 @@ public:
     void event(const std::string&) override {}
     void present() override { redraw_if_due(); }
     void finish(int status) override;
+    void drop_typed_keys() override;
 
 private:
     void close();
@@ -71,7 +72,8 @@ private:
     void pump();
     void wait_events(int timeout_ms);
     void handle(const SDL_Event& e);
-    void push_key(uint8_t byte);
+    void push_key(const uint8_t* bytes, int count);
+    void full_beep();
     void redraw_if_due();
     int ms_until_frame() const;
     void draw();
@@ -86,8 +88,10 @@ private:
     int audio_rate_ = SAMPLE_RATE;
     bool sounded_ = false;
     bool mute_ = false;
+    int program_frequency_ = 0;   // the speaker as the program set it
+    int64_t beep_end_us_ = 0;     // a full-buffer beep sounds until then
 
-    std::deque<uint8_t> keys_;
+    KeyQueue keys_;
     bool drop_next_text_ = false;
     bool closing_ = false;
 
@@ -231,8 +235,8 @@ void DesktopBackend::wait_events(int timeout_ms) {
     if (got) handle(e);
 }
 
-void DesktopBackend::push_key(uint8_t byte) {
-    if (keys_.size() < KEY_QUEUE_LIMIT) keys_.push_back(byte);
+void DesktopBackend::push_key(const uint8_t* bytes, int count) {
+    if (!keys_.push(bytes, count)) full_beep();
 }
 
 void DesktopBackend::handle(const SDL_Event& e) {
@@ -261,7 +265,7 @@ void DesktopBackend::handle(const SDL_Event& e) {
             SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             window_dirty_ = true;
         }
-        for (int i = 0; i < k.count; ++i) push_key(k.bytes[i]);
+        if (k.count > 0) push_key(k.bytes, k.count);
         break;
     }
     case SDL_TEXTINPUT:
@@ -269,7 +273,10 @@ void DesktopBackend::handle(const SDL_Event& e) {
             drop_next_text_ = false;
             break;
         }
-        for (char c : text_to_bytes(e.text.text)) push_key(static_cast<uint8_t>(c));
+        for (char c : text_to_bytes(e.text.text)) {
+            const uint8_t byte = static_cast<uint8_t>(c);
+            push_key(&byte, 1);
+        }
         break;
     default:
         break;
@@ -281,11 +288,7 @@ int DesktopBackend::read_key() {
     for (;;) {
         pump();
         redraw_if_due();
-        if (!keys_.empty()) {
-            const int byte = keys_.front();
-            keys_.pop_front();
-            return byte;
-        }
+        if (!keys_.empty()) return keys_.pop();
         if (!waiting && log_) {
             std::fprintf(log_, "wait-key %lld\n", static_cast<long long>(now_us()));
             std::fflush(log_);
@@ -293,6 +296,12 @@ int DesktopBackend::read_key() {
         waiting = true;
         wait_events(ms_until_frame());
     }
+}
+
+// The window's events not yet handled hold keys typed before now as well.
+void DesktopBackend::drop_typed_keys() {
+    pump();
+    keys_.drop_waiting();
 }
 
 bool DesktopBackend::key_waiting() {
@@ -320,14 +329,31 @@ void DesktopBackend::sleep_until_ms(uint64_t t) {
 // ---- Speaker -----------------------------------------------------------------
 
 void DesktopBackend::speaker(int frequency) {
+    program_frequency_ = frequency;
     if (!tone_) return;   // muted or no sound device: the timing stays the same
     const int64_t now = now_us();
-    tone_->change(now, frequency);
+    // A full-buffer beep finishes first; the program's tone follows it.
+    tone_->change(now < beep_end_us_ ? beep_end_us_ : now, frequency);
     sounded_ = true;
     if (log_) {
         std::fprintf(log_, "speaker %d %lld\n", frequency, static_cast<long long>(now));
         std::fflush(log_);
     }
+}
+
+// A key found the buffer full: a short high beep, then the speaker as the
+// program has it. The program's clock is not held up.
+void DesktopBackend::full_beep() {
+    const int64_t now = now_us();
+    if (log_) {
+        std::fprintf(log_, "keys-full %lld\n", static_cast<long long>(now));
+        std::fflush(log_);
+    }
+    if (!tone_ || now < beep_end_us_) return;
+    beep_end_us_ = now + FULL_BUFFER_BEEP_MS * 1000;
+    tone_->change(now, FULL_BUFFER_BEEP_HZ);
+    tone_->change(beep_end_us_, program_frequency_);
+    sounded_ = true;
 }
 
 void SDLCALL DesktopBackend::fill_audio(void* self, Uint8* stream, int len) {
