@@ -121,3 +121,11 @@ void invert_cell(int x, int y) {
     gfx::putimage(x, y, buffer, gfx::NOT_PUT);
     pc::release(buffer);
 }
+
+int fitted_row_pitch(int pitch, int first_y, int rows, int row_height, int bottom) {
+    const bool short_screen = session.graph_driver == gfx::CGA || session.graph_driver == gfx::HERCMONO;
+    if (!short_screen || rows < 2) return pitch;
+    if (first_y + (rows - 1) * pitch + row_height <= bottom) return pitch;
+    const int fitted = (bottom - first_y - row_height) / (rows - 1);
+    return fitted > row_height ? fitted : row_height + 1;
+}

@@ -12,3 +12,9 @@ void draw_framed_panel(int x1, int y1, int x2, int y2, int pattern, int colour);
 void draw_title_tab(int colour);
 void draw_dot_triangle(int kind, int x, int y, int colour);
 void invert_cell(int x, int y);
+
+// The distance between rows of blocks, `pitch` as laid out, made smaller
+// where `rows` rows of `row_height` pixels from `first_y` would reach below
+// `bottom`. Only the short screens (CGA and Hercules) need it; elsewhere the
+// pitch is always as laid out.
+int fitted_row_pitch(int pitch, int first_y, int rows, int row_height, int bottom);

@@ -35,7 +35,7 @@ void restore_logo() {
     gfx::setcolor(session.fg_color);
     const int ux = session.max_x / 10;
     const int uy = session.max_y / 10;
-    gfx::bar(ux - ux / 5, uy / 3, 3 * ux + ux / 3 + ux / 10, 3 * uy - uy / 6);
+    gfx::bar(ux - ux / 5, uy / 6, 3 * ux + ux / 3 + ux / 10, 3 * uy - uy / 6);
     draw_logo(0);
 }
 
@@ -117,11 +117,14 @@ void logo_small_parts() {
     gfx::line(ux - ux / 9, 3 * uy - uy / 4, 3 * ux + ux / 3, 3 * uy - uy / 4);
     gfx::outtextxy(2 * ux - ux / 20, 3 * uy - uy / 3, logo_software);
     set_text_scale(2);
-    gfx::outtextxy(2 * ux + ux / 6, uy - uy / 4 - uy / 20, logo_small_print[0]);
-    gfx::outtextxy(2 * ux + ux / 6, uy - uy / 4 - uy / 10, logo_small_print[1]);
+    gfx::outtextxy(2 * ux + ux / 6, uy - uy / 3 - uy / 20, logo_small_print[0]);
+    gfx::outtextxy(2 * ux + ux / 6, uy - uy / 3 - uy / 10, logo_small_print[1]);
     gfx::settextstyle(gfx::DEFAULT_FONT, gfx::HORIZ_DIR, 1);
     gfx::outtextxy(3 * ux + ux / 11, uy + uy / 5, "TM");
-    gfx::circle(ux + ux / 4 + ux / 12, uy - uy / 3 - uy / 10, uy / 4);
+    // The ring around the C: on 200 lines a quarter of a unit down would
+    // be too small to see, so it is never narrower than an eighth across.
+    const int ring = uy / 4 > ux / 8 ? uy / 4 : ux / 8;
+    gfx::circle(ux + ux / 4 + ux / 12, uy / 2, ring);
 }
 
 // The panel whose black centre opens outward and leaves a frame.

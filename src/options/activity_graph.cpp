@@ -184,7 +184,10 @@ void change_level(GraphScreen& g) {
     gfx::settextjustify(gfx::RIGHT_TEXT, gfx::BOTTOM_TEXT);
     session.unit_x = static_cast<int16_t>(max_x / 4);
     const int unit_x = session.unit_x;
-    gfx::outtextxy(unit_x - unit_x / 20, (g.sel + 1) * unit_y - unit_y / 3, g.typed);
+    // The level as the number it is: "0002" would run into the label.
+    char level_text[8];
+    std::snprintf(level_text, sizeof level_text, "%d", v);
+    gfx::outtextxy(unit_x - unit_x / 20, (g.sel + 1) * unit_y - unit_y / 3, level_text);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::BOTTOM_TEXT);
     toggle_highlight(g, g.sel);
     set_text_scale(3);

@@ -67,6 +67,13 @@ void edit_word_problem_names() {
         gfx::outtextxy(unit_x, 11 * unit_y, "Enter new item.");
         blink_cursor_until_key(unit_x + unit_x / 5, 9 * unit_y);
         read_line_centered(unit_x + unit_x / 5, 9 * unit_y, 3, NAME_LIMIT, name);
+        if (std::strlen(name) == NAME_LIMIT + 1) {
+            // A name that filled the entry stays drawn, where the next item
+            // number's erasing would only take its upper half.
+            gfx::setcolor(0);
+            gfx::outtextxy(unit_x + unit_x / 5, 9 * unit_y, name);
+            gfx::setcolor(session.fg_color);
+        }
         erase_box(unit_x - unit_x / 12, 10 * unit_y, max_x, 11 * unit_y);
 
         session.unit_x = static_cast<int16_t>(max_x / 15);
@@ -74,6 +81,13 @@ void edit_word_problem_names() {
         erase_box(max_x / 28 + unit_x, n * unit_y - unit_y / 2 - unit_y / 8, max_x / 3 + unit_x,
                   n * unit_y + unit_y / 3);
         gfx::settextjustify(gfx::LEFT_TEXT, gfx::BOTTOM_TEXT);
+        // The box reaches into the ")" of the two-digit line numbers: the
+        // number is drawn again as the list drew it.
+        char number[8];
+        std::snprintf(number, sizeof number, "%d) ", n);
+        set_text_scale(3);
+        gfx::outtextxy(max_x / 16, n * unit_y, number);
+        gfx::settextstyle(gfx::TRIPLEX_FONT, gfx::HORIZ_DIR, 3);
         std::strcpy(current_record().word_problem_names[n - 1], name);
         gfx::outtextxy(max_x / 20 + unit_x, n * unit_y, name);
     }

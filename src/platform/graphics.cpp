@@ -25,13 +25,18 @@ constexpr int highest_mode[] = {0, 4, 5, 1, 1, 3, 1, 0, 5, 2, 0};
 constexpr int DRIVER_COUNT = 10;
 
 // Stroked font scale: pixels per font unit at magnification 1 (fixed size 4).
-// Capitals are 21 units tall (about 24 pixels); the character cell runs from
-// 16 units above the baseline's reference line to the baseline, 25 units.
+// Capitals are 21 units tall (about 17 pixels). In font units, y downwards:
+// the cell runs from its top (the tallest strokes, 4 units above the
+// capitals) to the baseline, 25 units, which is the text's height. Top
+// justification puts the cell's top on the point, centring the middle of the
+// cell, a third of the way down the capitals, and bottom justification the
+// lowest descender, so that text set on a line never reaches below it.
 constexpr double STROKE_UNIT_X = 0.8;
-constexpr double STROKE_UNIT_Y = 1.15;
+constexpr double STROKE_UNIT_Y = 0.83;
 constexpr int STROKE_BASELINE = 9;
 constexpr int STROKE_CELL_TOP = -16;
 constexpr int STROKE_CELL = STROKE_BASELINE - STROKE_CELL_TOP;
+constexpr int STROKE_DESCENDER = 16;
 
 // Magnification of the fixed sizes 1 to 10, as numerator and denominator.
 constexpr int fixed_size_scale[10][2] = {
@@ -413,17 +418,27 @@ double text_cell() {
     return STROKE_CELL * stroke_scale().y;
 }
 
+// How far below the cell's top the centring line and the bottom line lie.
+struct CellLines { double centre, bottom; };
+
+CellLines cell_lines() {
+    if (state().font == DEFAULT_FONT) return {text_cell() / 2, text_cell()};
+    double sy = stroke_scale().y;
+    return {STROKE_CELL * sy / 2, (STROKE_DESCENDER - STROKE_CELL_TOP) * sy};
+}
+
 // Where the text starts along its line and where its cell's top edge lies,
 // from the point given and the justification. For vertical text the line
 // runs upwards and the cell's top is on the left.
-void place_text(int x, int y, double run, double cell, double& along, double& across) {
+void place_text(int x, int y, double run, double& along, double& across) {
     const State& g = state();
+    CellLines cell = cell_lines();
     if (g.direction == HORIZ_DIR) {
         along = g.horiz == CENTER_TEXT ? x - run / 2 : g.horiz == RIGHT_TEXT ? x - run : x;
-        across = g.vert == CENTER_TEXT ? y - cell / 2 : g.vert == BOTTOM_TEXT ? y - cell : y;
+        across = g.vert == CENTER_TEXT ? y - cell.centre : g.vert == BOTTOM_TEXT ? y - cell.bottom : y;
     } else {
         along = g.vert == CENTER_TEXT ? y + run / 2 : g.vert == TOP_TEXT ? y + run : y;
-        across = g.horiz == CENTER_TEXT ? x - cell / 2 : g.horiz == RIGHT_TEXT ? x - cell : x;
+        across = g.horiz == CENTER_TEXT ? x - cell.centre : g.horiz == RIGHT_TEXT ? x - cell.bottom : x;
     }
 }
 
@@ -431,7 +446,7 @@ void draw_bitmap_text(Canvas& c, int x, int y, const char* text, uint8_t v) {
     const State& g = state();
     int n = bitmap_size();
     double along = 0, across = 0;
-    place_text(x, y, text_run(text), text_cell(), along, across);
+    place_text(x, y, text_run(text), along, across);
     int a0 = static_cast<int>(std::lround(along));
     int t0 = static_cast<int>(std::lround(across));
     int i = 0;
@@ -458,7 +473,7 @@ void draw_stroke_text(Canvas& c, int x, int y, const char* text, uint8_t v) {
     const State& g = state();
     StrokeScale sc = stroke_scale();
     double along = 0, across = 0;
-    place_text(x, y, text_run(text), text_cell(), along, across);
+    place_text(x, y, text_run(text), along, across);
     int pen_units = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         const pc::detail::StrokeGlyph* glyph = stroke_glyph(*p);

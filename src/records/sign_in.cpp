@@ -63,6 +63,11 @@ void file_full_notice() {
     wait_ms(session.speed_factor * 20);
     gfx::outtextxy(ux, uy * 8, "(Press space-bar to continue)");
     pc::getch();
+    // The questions' panel that follows is shorter and would leave the
+    // lower half of this line showing.
+    gfx::setcolor(0);
+    gfx::outtextxy(ux, uy * 8, "(Press space-bar to continue)");
+    gfx::setcolor(session.fg_color);
 }
 
 // The question for record current_student. True when the offering must go on
@@ -203,6 +208,10 @@ void enter_new_name() {
         copy_name(record.first_name, session.first_name);
 
         ux = session.unit_x;
+        // A long name reaches past the box below: drawn out in black first.
+        gfx::settextjustify(gfx::LEFT_TEXT, CENTER_TEXT);
+        gfx::setcolor(0);
+        gfx::outtextxy(session.max_x / 3, uy * 9 + uy / 4, session.first_name);
         erase_box(ux / 9 * 2, uy * 7 + uy / 4, session.max_x / 24 * 21, uy * 8 + uy / 4);
         erase_box(ux / 2 + ux / 8, uy * 8, ux / 2 + ux, uy * 10 - uy / 8);
 
@@ -279,6 +288,9 @@ void read_name(char* buffer) {
         }
         if (key == pc::KEY_BACKSPACE) {
             if (i == 0) continue;
+            // A long name reaches past the box: drawn out in black first.
+            gfx::setcolor(0);
+            gfx::outtextxy(ux, uy * 9 + uy / 4, buffer);
             erase_box(ux - ux / 9, uy * 9, ux * 2, uy * 10 - uy / 8);
             buffer[i - 1] = ' ';
             i = i - 1;

@@ -3,7 +3,9 @@
 // graph with its level change, the names editor, deleting students and the
 // instructions pages.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -250,6 +252,23 @@ TEST(ActivityGraph, NewLevelMustLieBetweenOneAndTheTopLevel) {
     EXPECT_EQ(saved.tried, 8);
 }
 
+// A level typed with leading zeros is drawn as the number it is, where the
+// old level stood, not as typed.
+TEST(ActivityGraph, ATypedLevelIsDrawnAsItsNumber) {
+    StudentTable table = three_students();
+    table.records[0].progress[SLOT_ADD] = {2, 5, 8};
+    const scenario::Result r = run(table, SIGN_IN_ANN + "\"p\" \"1\" Down Enter \"0003\" Esc" + LEAVE);
+    scenario::TextEvent bound;
+    ASSERT_TRUE(r.find_text("( 1 - 9 )", &bound, options_opened(r)));
+    scenario::TextEvent level;
+    ASSERT_TRUE(r.find_text("3", &level, bound.line));
+    while (level.colour == 0 || level.x != 152) ASSERT_TRUE(r.find_text("3", &level, level.line + 1));
+    EXPECT_EQ(level.y, 2 * 39 - 13);
+    for (const scenario::TextEvent& e : texts_after(r, bound.line))
+        EXPECT_FALSE(e.text == "0003" && e.x == 152) << "drawn as typed";
+    EXPECT_EQ(r.table().records[0].progress[SLOT_ADD].level, 3);
+}
+
 TEST(ActivityGraph, HighlightMovesWithArrowsAndLetters) {
     struct Case {
         const char* moves;
@@ -320,6 +339,56 @@ TEST(NamesEditor, ChangesWordProblemNames) {
 }
 
 // The new name is drawn where the old one stood on its list line.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+Picture read_png(const std::string& path) {
+    Picture p;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
+    image.format = PNG_FORMAT_RGB;
+    p.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) return Picture{};
+    p.width = static_cast<int>(image.width);
+    p.height = static_cast<int>(image.height);
+    return p;
+}
+
+// The right half of a screenshot, where the editor asks and reads.
+std::vector<uint8_t> right_half(const Picture& p) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < p.height; ++y) {
+        const auto row = p.rgb.begin() + static_cast<long>(y) * p.width * 3;
+        out.insert(out.end(), row + p.width / 2 * 3, row + p.width * 3);
+    }
+    return out;
+}
+
+// A ten-letter name ends its entry by itself and stays drawn; by the next
+// item number it is gone, as a name ended with Enter is.
+TEST(NamesEditor, ANameThatFilledTheEntryIsGoneByTheNextNumber) {
+    Picture next_number[2];
+    const char* names[2] = {"\"Abcdefghij\"", "\"Abcdefghi\" Enter"};
+    for (int k = 0; k < 2; ++k) {
+        scenario::Setup setup;
+        setup.records = scenario::records_file(three_students());
+        setup.keys = SIGN_IN_ANN + "\"p\" \"2\" \"1\" Enter " + names[k] + " Enter" + LEAVE;
+        setup.screenshots = true;
+        const scenario::Result r = scenario::run(setup);
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The key read after the name: the Enter that ends the editor.
+        const std::size_t keys_before = r.events("key").size() - 3;
+        char name[16];
+        std::snprintf(name, sizeof name, "/%04zu.png", keys_before + 1);
+        next_number[k] = read_png(r.screenshots_dir + name);
+        ASSERT_GT(next_number[k].width, 0);
+    }
+    EXPECT_TRUE(right_half(next_number[0]) == right_half(next_number[1]));
+}
+
 TEST(NamesEditor, NewNameReplacesItsListLine) {
     const scenario::Result r = run(three_students(), SIGN_IN_ANN + "\"p\" \"2\" \"3\" Enter \"Zed\" Enter Enter" + LEAVE);
     const std::size_t opened = options_opened(r);

@@ -39,10 +39,10 @@ TEST_F(GraphicsText, MenuPromptFitsAndCapitalsHaveTheirHeight) {
     EXPECT_LE(b.right - b.left + 1, w);
     EXPECT_LE(b.bottom, 479);
 
-    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);  // magnification 1
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);  // magnification 1: capitals about 17 pixels
     Box h = drawn(100, 100, "H");
-    EXPECT_GE(h.bottom - h.top + 1, 23);
-    EXPECT_LE(h.bottom - h.top + 1, 25);
+    EXPECT_GE(h.bottom - h.top + 1, 17);
+    EXPECT_LE(h.bottom - h.top + 1, 19);
 }
 
 TEST_F(GraphicsText, FixedSizesMagnifyTheDesignSize) {
@@ -51,7 +51,7 @@ TEST_F(GraphicsText, FixedSizesMagnifyTheDesignSize) {
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
     const double w1 = textwidth(text), h1 = textheight(text);
     const Box cap1 = drawn(10, 200, "H");
-    const double caps1 = cap1.bottom - cap1.top + 1;
+    const double caps1 = cap1.bottom - cap1.top;  // from the top row to the baseline row
     struct Row { int size; double scale; };
     const Row rows[] = {{1, 3.0 / 5}, {2, 2.0 / 3}, {3, 3.0 / 4}, {4, 1},     {5, 4.0 / 3},
                         {6, 5.0 / 3}, {7, 2},       {8, 5.0 / 2}, {9, 3},      {10, 4}};
@@ -62,7 +62,7 @@ TEST_F(GraphicsText, FixedSizesMagnifyTheDesignSize) {
         EXPECT_NEAR(textwidth(text), w1 * r.scale, slack) << r.size;
         EXPECT_NEAR(textheight(text), h1 * r.scale, slack) << r.size;
         Box cap = drawn(10, 200, "H");
-        EXPECT_NEAR(cap.bottom - cap.top + 1, caps1 * r.scale, 2.0) << r.size;
+        EXPECT_NEAR(cap.bottom - cap.top, caps1 * r.scale, 2.0) << r.size;
     }
 }
 
@@ -110,10 +110,12 @@ TEST_F(GraphicsText, StrokedJustification) {
                 EXPECT_LE(b.right, x);
                 EXPECT_GE(b.right, x - bearing);
             }
-            // The baseline: at the point, half a cell below it, or a cell below.
-            int baseline = vert == BOTTOM_TEXT ? y : vert == CENTER_TEXT ? y + h / 2 : y + h;
+            // The baseline: half a cell below the point, a cell below it, or
+            // for bottom justification as high above it as the descenders
+            // reach below (7 of the cell's 25 units), so that they end on it.
+            double baseline = vert == BOTTOM_TEXT ? y - h * 7.0 / 25 : vert == CENTER_TEXT ? y + h / 2 : y + h;
             EXPECT_NEAR(b.bottom, baseline, 1.0);
-            EXPECT_GE(b.top, vert == TOP_TEXT ? y : vert == CENTER_TEXT ? y - h / 2 : y - h);
+            EXPECT_GE(b.top, vert == TOP_TEXT ? y : vert == CENTER_TEXT ? y - h / 2 : baseline - h - 1);
             if (vert == CENTER_TEXT) {
                 // Capitals centred on the point look centred.
                 EXPECT_NEAR((b.top + b.bottom) / 2.0, y, (b.bottom - b.top) * 0.15);

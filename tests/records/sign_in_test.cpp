@@ -6,8 +6,11 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,66 @@ std::vector<std::string> sign_in_texts(const scenario::Result& r) {
 
 std::string first_name(const scenario::Result& r, int k) { return r.table().records[k].first_name; }
 std::string last_name(const scenario::Result& r, int k) { return r.table().records[k].last_name; }
+
+std::vector<char> file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string shot(const scenario::Result& r, int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/%04d.png", n);
+    return r.screenshots_dir + name;
+}
+
+// Letters of a long name rubbed out, and the name ended, leave nothing of it
+// outside the boxes the entry erases: the last-name prompt looks as it does
+// after the short name was typed at once.
+TEST(SignIn, ALongNameRubbedOutLeavesNothingBehind) {
+    for (const char* adapter : {"vga", "cga"}) {
+        SCOPED_TRACE(adapter);
+        scenario::Result runs[2];
+        const std::string rub_out = [] {
+            std::string keys;
+            for (int i = 0; i < 15; ++i) keys += " Backspace";
+            return keys;
+        }();
+        const std::string keys[2] = {"Space \"WWWWWWWWWWWWWWWW\"" + rub_out + " \"ill\" Enter \"Lee\" Enter \"y\"",
+                                     "Space \"Will\" Enter \"Lee\" Enter \"y\""};
+        for (int k = 0; k < 2; ++k) {
+            scenario::Setup setup;
+            setup.records = scenario::records_file(scenario::students({}));
+            setup.keys = keys[k] + leave;
+            setup.adapter = adapter;
+            setup.screenshots = true;
+            runs[k] = scenario::run(setup);
+            ASSERT_EQ(runs[k].status, 0) << runs[k].err;
+        }
+        // The key read that starts the last name: "L".
+        const std::vector<char> long_name = file_bytes(shot(runs[0], 1 + 16 + 15 + 3 + 1 + 1));
+        ASSERT_FALSE(long_name.empty());
+        EXPECT_TRUE(long_name == file_bytes(shot(runs[1], 1 + 4 + 1 + 1)));
+    }
+}
+
+// The file-full notice's last line reaches below the shorter question panel
+// that follows it; it is taken away when the key comes.
+TEST(SignIn, TheFileFullNoticeLeavesNoHalfLine) {
+    const scenario::Result r = run({{"Ann", "Lee"}, {"Bo", "Ma"}, {"Cy", "Ng"}},
+                                   "Space \"n\" \"n\" \"n\" Space \"y\"" + std::string(leave));
+    ASSERT_EQ(r.status, 0) << r.err;
+    scenario::TextEvent shown, erased;
+    ASSERT_TRUE(r.find_text("(Press space-bar to continue)", &shown));
+    ASSERT_TRUE(r.find_text("(Press space-bar to continue)", &erased, shown.line + 1));
+    EXPECT_NE(shown.colour, 0);
+    EXPECT_EQ(erased.colour, 0);
+    EXPECT_EQ(erased.x, shown.x);
+    EXPECT_EQ(erased.y, shown.y);
+    scenario::TextEvent asked;
+    ASSERT_TRUE(r.find_text("Is this", &asked, shown.line));
+    EXPECT_LT(r.find_event("key 32", shown.line), erased.line);
+    EXPECT_LT(erased.line, asked.line);
+}
 
 TEST(SignIn, FreshRecordsGoStraightToTheNameEntry) {
     const scenario::Result r = run({}, "Space \"Ann\" Enter \"Lee\" Enter \"y\"" + std::string(leave));

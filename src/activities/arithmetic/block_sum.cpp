@@ -3,6 +3,7 @@
 #include "activities/arithmetic/arithmetic.h"
 #include "activities/arithmetic/arithmetic_parts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -48,9 +49,51 @@ void erase_text(int x, int y, const char* text) {
     gfx::setcolor(session.fg_color);
 }
 
-// The typed answer's place, wide enough for one big digit either side.
-void erase_typed_answer(int ex, int ey) {
+// The equation line as the problem drew it: the two numbers shown, the
+// signs and the box, drawn again where an erased long answer crossed them.
+struct EquationLine {
+    int operation = 1;
+    int ux = 0, y = 0;
+    int shown_x[2] = {};
+    char shown[2][8] = {};
+    int box[4] = {};
+};
+EquationLine equation_line;
+
+void redraw_equation_line() {
+    const EquationLine& e = equation_line;
+    const int ux = e.ux;
+    draw_bold_text(ux * 4 + ux / 5, e.y, 0, operation_sign(e.operation));
+    draw_bold_text(ux * 8 + ux / 5, e.y, 0, "=");
+    for (int i = 0; i < 2; ++i) draw_bold_text(e.shown_x[i], e.y, 0, e.shown[i]);
+    gfx::rectangle(e.box[0], e.box[1], e.box[2], e.box[3]);
+}
+
+// The typed answer's place, wide enough for one big digit either side. An
+// answer that filled the entry stays drawn and may reach past the box:
+// it is drawn out in black first and the equation line mended.
+void erase_typed_answer(int ex, int ey, const char* typed) {
+    if (std::strlen(typed) == 4) {
+        erase_text(ex, ey, typed);
+        redraw_equation_line();
+    }
     erase_box(ex - session.max_x / 48, ey - ey / 10, ex + session.max_x / 48, ey + ey / 6);
+}
+
+void remember_equation_line(int operation, int y, int x1, const char* t1, int x2, const char* t2,
+                            int left, int top, int right, int bottom) {
+    EquationLine& e = equation_line;
+    e.operation = operation;
+    e.ux = session.unit_x;
+    e.y = y;
+    e.shown_x[0] = x1;
+    e.shown_x[1] = x2;
+    std::snprintf(e.shown[0], sizeof e.shown[0], "%s", t1);
+    std::snprintf(e.shown[1], sizeof e.shown[1], "%s", t2);
+    e.box[0] = left;
+    e.box[1] = top;
+    e.box[2] = right;
+    e.box[3] = bottom;
 }
 
 } // namespace
@@ -90,6 +133,8 @@ void run_block_sum(int box, int operation, int difficulty) {
     switch (box) {
     case 1:
         gfx::rectangle(ux + ux / 3, uy * 4 + uy / 3, ux * 3 - ux / 6, uy * 6 + uy / 4);
+        remember_equation_line(operation, y, second_x, second_text, result_x, result_text, ux + ux / 3,
+                               uy * 4 + uy / 3, ux * 3 - ux / 6, uy * 6 + uy / 4);
         draw_bold_text(second_x, y, 0, second_text);
         draw_bold_text(result_x, y, 0, result_text);
         cursor_x = ux * 2 + ux / 5;
@@ -98,6 +143,8 @@ void run_block_sum(int box, int operation, int difficulty) {
         break;
     case 2:
         gfx::rectangle(ux * 5 + ux / 2, uy * 4 + uy / 3, ux * 7 - ux / 5, uy * 6 + uy / 4);
+        remember_equation_line(operation, y, first_x, first_text, result_x, result_text, ux * 5 + ux / 2,
+                               uy * 4 + uy / 3, ux * 7 - ux / 5, uy * 6 + uy / 4);
         draw_bold_text(first_x, y, 0, first_text);
         draw_bold_text(result_x, y, 0, result_text);
         cursor_x = ux * 6 + ux / 6;
@@ -106,6 +153,8 @@ void run_block_sum(int box, int operation, int difficulty) {
         break;
     default:
         gfx::rectangle(ux * 9 + ux / 4, uy * 4 + uy / 3, ux * 11 - ux / 4, uy * 6 + uy / 4);
+        remember_equation_line(operation, y, first_x, first_text, second_x, second_text, ux * 9 + ux / 4,
+                               uy * 4 + uy / 3, ux * 11 - ux / 4, uy * 6 + uy / 4);
         draw_bold_text(first_x, y, 0, first_text);
         draw_bold_text(second_x, y, 0, second_text);
         cursor_x = ux * 10 + ux / 7;
@@ -148,7 +197,7 @@ void check_block_sum_answer(int16_t answer, int16_t first, int16_t second, int16
     }
 
     // First miss: one more try.
-    erase_typed_answer(ex, ey);
+    erase_typed_answer(ex, ey, typed);
     set_text_scale(4);
     gfx::outtextxy(mx / 2, my / 5 * 4, "Please try again.");
     beep(230, 40);
@@ -181,7 +230,7 @@ void check_block_sum_answer(int16_t answer, int16_t first, int16_t second, int16
     // Second miss: the right number goes into the box and the numbers are
     // shown as blocks.
     beep(187, 40);
-    erase_typed_answer(ex, ey);
+    erase_typed_answer(ex, ey, typed);
     char answer_text[8];
     std::snprintf(answer_text, sizeof answer_text, "%d", answer);
     draw_bold_text(ex, ey, 0, answer_text);
@@ -198,6 +247,11 @@ void draw_counting_blocks(int16_t first_count, int16_t second_count, int16_t res
     const int16_t counts[3] = {first_count, second_count, result_count};
     const int group_x[3] = {u * 8, u * 32, u * 54};
     const int group_colours[3] = {57, 59, 59};
+    // On the short screens a big group's rows are set closer, to end above
+    // the space-bar box.
+    const int16_t most = std::max({first_count, second_count, result_count});
+    const int row_pitch = fitted_row_pitch(2 * u, v * 22, (most + 4) / 5, v,
+                                           session.max_y / 10 * 9 + session.max_y / 50 - 2);
     for (int g = 0; g < 3; ++g) {
         const int colour = session.color_mode == 1 ? group_colours[g] : session.fg_color;
         gfx::setfillstyle(gfx::SOLID_FILL, colour);
@@ -207,7 +261,7 @@ void draw_counting_blocks(int16_t first_count, int16_t second_count, int16_t res
             if (i > 0 && i % 5 == 0) {
                 // Rows step by the horizontal unit, like the blocks across.
                 x = group_x[g];
-                y += 2 * u;
+                y += row_pitch;
             }
             gfx::bar(x, y, x + u, y + v);
             x += 2 * u;

@@ -23,12 +23,34 @@ void erase_text(int x, int y, const char* text) {
     gfx::setcolor(session.fg_color);
 }
 
+// The answer boxes: the ones digit's, and the tens digit's for a sum above 9.
+void draw_answer_boxes(int ux, int uy, bool tens) {
+    const int mx = session.max_x;
+    set_color_if_color(2);
+    gfx::rectangle(ux - mx / 24, uy * 15, ux + mx / 24, uy * 19);
+    if (tens) gfx::rectangle(ux - mx / 6 + mx / 25, uy * 15, ux - mx / 12 + mx / 30, uy * 19);
+}
+
 // Waits for the first key at (x, y), reads the entry and insists on a
-// single character.
-void read_digit_at(int x, int y, char* typed) {
+// single character. A long answer drawn and erased over a box outline
+// leaves gaps in it: the boxes are drawn again, and the "Enter one digit
+// only!" of a refused answer is taken away once a digit has come.
+void read_digit_at(int x, int y, char* typed, bool tens) {
+    const int ux = session.unit_x;
+    const int uy = session.unit_y;
     blink_cursor_until_key(x, y);
     read_number_entry(x, y, 0, 2, typed);
+    const bool refused = std::strlen(typed) >= 2;
     read_one_digit(typed, x, y, 6);
+    int colour = gfx::getcolor();
+    draw_answer_boxes(ux, uy, tens);
+    gfx::setcolor(colour);
+    if (refused) {
+        set_text_scale(3);
+        erase_text(session.max_x / 2, session.max_y / 10 * 9, "Enter one digit only!");
+        gfx::setcolor(colour);
+        set_text_scale(6);
+    }
 }
 
 // The praise of a right ones digit: "Yes!" in a random colour for a moment.
@@ -101,10 +123,8 @@ bool play_fill_in_box(int addends) {
     draw_bold_text(ux, uy * 12, 0, text);
 
     set_text_scale(4);
-    set_color_if_color(2);
-    gfx::rectangle(ux - mx / 24, uy * 15, ux + mx / 24, uy * 19);
+    draw_answer_boxes(ux, uy, sum > 9);
     if (sum > 9) {
-        gfx::rectangle(ux - mx / 6 + mx / 25, uy * 15, ux - mx / 12 + mx / 30, uy * 19);
         gfx::setcolor(session.fg_color);
         gfx::outtextxy(mx / 40 * 9, y_ans, "Fill in the boxes...");
     } else {
@@ -123,13 +143,13 @@ bool play_fill_in_box(int addends) {
     char typed[4] = {};
 
     // The ones digit.
-    read_digit_at(ux, y_ans, typed);
+    read_digit_at(ux, y_ans, typed, sum > 9);
     if (typed_answer_is(typed, ones)) {
         draw_bold_text(ux, y_ans, 0, typed);
         flash_yes(58 + pc::rand() % 6);
     } else {
         say_try_again();
-        read_digit_at(ux, y_ans, typed);
+        read_digit_at(ux, y_ans, typed, sum > 9);
         unsay_try_again();
         if (!typed_answer_is(typed, ones)) {
             show_addition_count(worked_first, d2, d3, d4);
@@ -143,10 +163,10 @@ bool play_fill_in_box(int addends) {
 
     // The tens digit.
     set_text_scale(6);
-    read_digit_at(x_tens_entry, y_ans, typed);
+    read_digit_at(x_tens_entry, y_ans, typed, true);
     if (!typed_answer_is(typed, tens)) {
         say_try_again();
-        read_digit_at(x_tens, y_ans, typed);
+        read_digit_at(x_tens, y_ans, typed, true);
         unsay_try_again();
         if (!typed_answer_is(typed, tens)) {
             show_addition_count(worked_first, d2, d3, d4);

@@ -187,6 +187,9 @@ void show_quantity_blocks(int left, int right) {
     const int top = (left > 57 || right > 57) ? max_y / 34 * 5 : max_y / 34 * 8;
     // Rows are as far apart as columns: both pitches come from the width unit.
     const int pitch = 2 * (max_x / 70);
+    // On the short screens many rows are set closer, to stay on the screen.
+    const int most = left > right ? left : right;
+    const int row_pitch = fitted_row_pitch(pitch, top, (most + 4) / 5, session.unit_y, max_y);
     const int colour = session.color_mode == 1 ? 59 : session.fg_color;
     gfx::setfillstyle(gfx::SOLID_FILL, colour);
 
@@ -195,7 +198,7 @@ void show_quantity_blocks(int left, int right) {
     for (int g = 0; g < 2; ++g) {
         for (int j = 0; j < counts[g]; ++j) {
             const int x = starts[g] + (j % 5) * pitch;
-            const int y = top + (j / 5) * pitch;
+            const int y = top + (j / 5) * row_pitch;
             gfx::bar(x, y, x + session.unit_x, y + session.unit_y);
         }
     }

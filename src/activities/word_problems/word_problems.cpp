@@ -197,6 +197,9 @@ void run_word_problem(int level, int kind, const char* name_a, const char* name_
     }
 
     beep(187, 40);
+    // A second try that filled the entry is still drawn: out with it first.
+    erase_text(x, y, typed);
+    draw_answer_box();
     gfx::settextjustify(gfx::LEFT_TEXT, gfx::CENTER_TEXT);
     set_text_scale(6);
     draw_bold_text(session.max_x / 70 * 3, unit_y * 8, 0, story.equation);

@@ -7,6 +7,7 @@
 
 #include "activities/arithmetic/arithmetic.h"
 #include "activity_driver.h"
+#include "kit/headless_screen.h"
 #include "problem_readers.h"
 #include "platform/graphics.h"
 
@@ -124,6 +125,26 @@ TEST_F(BlockSum, TheFourthFirstTryLeavesYesYesAndTheNameFloatsAway) {
     for (size_t i = static_cast<size_t>(last_yes_yes) + 1; i < events.size(); ++i)
         if (events[i].kind == "text" && events[i].text == "Yes! Yes!" && events[i].colour == 0) yes_yes_erased = true;
     EXPECT_FALSE(yes_yes_erased);
+}
+
+// Wrong answers that fill the entry end it and stay drawn, wider than the
+// box: after two of them the screen is the one two short wrong answers
+// leave, with the right answer and the whole equation and nothing else.
+TEST_F(BlockSum, FullWrongAnswersLeaveNothingBehind) {
+    struct Case {
+        int adapter, box, operation, difficulty;
+    };
+    for (const Case& c : {Case{gfx::VGA, 2, 1, 3}, Case{gfx::VGA, 3, 1, 4}, Case{gfx::CGA, 1, 2, 3}}) {
+        SCOPED_TRACE(testing::Message() << "adapter " << c.adapter << " box " << c.box);
+        play(c.box, c.operation, c.difficulty, Tries::two_misses, 0, c.adapter);
+        const std::vector<unsigned> short_misses = kit_test::snapshot();
+        const int answer = seen.answer();
+        pc::stop();
+        play(c.box, c.operation, c.difficulty, Tries::two_full_misses, 0, c.adapter);
+        ASSERT_EQ(seen.answer(), answer);
+        EXPECT_TRUE(kit_test::snapshot() == short_misses);
+        pc::stop();
+    }
 }
 
 }  // namespace

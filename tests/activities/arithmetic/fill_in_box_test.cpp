@@ -8,6 +8,7 @@
 
 #include "activities/arithmetic/arithmetic.h"
 #include "activity_driver.h"
+#include "kit/headless_screen.h"
 #include "problem_readers.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
@@ -104,6 +105,23 @@ TEST_F(FillInBox, TheWorkedCountOfTwentySevenGathersTwoTenRods) {
     EXPECT_EQ(std::count(t.begin(), t.end(), 730), 9);
     EXPECT_EQ(std::count(t.begin(), t.end(), 530), 9);
     EXPECT_EQ(std::count(t.begin(), t.end(), 1130), 0);
+}
+
+// A refused answer leaves neither its message nor gaps in the box outlines:
+// the finished problem looks as it does when the digits came at once.
+TEST_F(FillInBox, RefusedAnswersLeaveNothingBehind) {
+    for (int adapter : {gfx::VGA, gfx::CGA}) {
+        for (Plan plan : {Plan::two_digits_then_right, Plan::three_digits_then_right}) {
+            SCOPED_TRACE(testing::Message() << "adapter " << adapter << " plan " << static_cast<int>(plan));
+            play(13, Plan::right, adapter);
+            const std::vector<unsigned> at_once = kit_test::snapshot();
+            pc::stop();
+            const std::vector<TraceEvent> events = play(13, plan, adapter);
+            EXPECT_EQ(count_text(events, "Enter one digit only!"), 1);
+            EXPECT_TRUE(kit_test::snapshot() == at_once);
+            pc::stop();
+        }
+    }
 }
 
 }  // namespace

@@ -132,7 +132,10 @@ inline int read_column_sum(const std::string& trace) {
 }
 
 // How the child answers a problem with one number to find.
-enum class Tries { right, second_right, two_misses, letter_then_right, enter_resubmits };
+enum class Tries {
+    right, second_right, two_misses, letter_then_right, enter_resubmits,
+    two_full_misses,  // two wrong answers that fill the entry and end it
+};
 
 // The keys for one problem; a wrong answer is one more than the right one.
 inline std::string answer_keys(Tries tries, int answer) {
@@ -144,12 +147,16 @@ inline std::string answer_keys(Tries tries, int answer) {
     case Tries::two_misses: return wrong + wrong + " ";
     case Tries::letter_then_right: return "a" + right;
     case Tries::enter_resubmits: return wrong + "\r" + " ";
+    case Tries::two_full_misses: return "9999" "9999" " ";
     }
     return "";
 }
 
 // How the child fills in the boxes: the keys for a column of `sum`.
-enum class Plan { right, ones_second_try, tens_second_try, ones_missed, tens_missed, two_digits_then_right };
+enum class Plan {
+    right, ones_second_try, tens_second_try, ones_missed, tens_missed, two_digits_then_right,
+    three_digits_then_right,  // a full entry, refused, then the right digits
+};
 
 inline std::string fill_keys(Plan plan, int sum) {
     const std::string ones = std::to_string(sum % 10) + "\r";
@@ -163,6 +170,7 @@ inline std::string fill_keys(Plan plan, int sum) {
     case Plan::ones_missed: return wrong_ones + wrong_ones + " ";
     case Plan::tens_missed: return ones + wrong_tens + wrong_tens + " ";
     case Plan::two_digits_then_right: return "12\r" + ones + tens;
+    case Plan::three_digits_then_right: return "888" + ones + tens;
     }
     return "";
 }

@@ -144,6 +144,27 @@ int count_text(const std::vector<TextDraw>& draws, const std::string& text) {
     return static_cast<int>(std::count_if(draws.begin(), draws.end(), [&](const TextDraw& d) { return d.text == text; }));
 }
 
+// A second try that fills the entry ends it and stays drawn: when the right
+// answer is written, the box holds only that, as after a short second try.
+TEST_F(WordProblemScreen, AFullSecondTryIsErasedBeforeTheAnswer) {
+    struct Case {
+        int adapter, level, kind, a, b;
+    };
+    for (const Case& c : {Case{gfx::VGA, 2, WORD_TIMES, 3, 4}, Case{gfx::CGA, 1, WORD_ADD, 3, 2}}) {
+        SCOPED_TRACE(testing::Message() << "adapter " << c.adapter);
+        std::vector<unsigned> pictures[2];
+        const char* keys[2] = {"\"1\" Enter \"2\" Enter Space", "\"1\" Enter \"999\" Space"};
+        for (int k = 0; k < 2; ++k) {
+            start_screen(c.adapter, keys[k]);
+            ASSERT_TRUE(wait_for_numbers(c.level, c.kind, c.a, c.b));
+            run_word_problem(c.level, c.kind, "Susan", "Brian", "crayons");
+            pictures[k] = snapshot();
+            pc::stop();
+        }
+        EXPECT_TRUE(pictures[0] == pictures[1]);
+    }
+}
+
 // One problem per case, answered by the script: the story on its lines, the
 // praise or the worked equation, and what set_right counts.
 TEST_F(WordProblemScreen, AnsweredByScript) {
