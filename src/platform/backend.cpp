@@ -12,6 +12,7 @@ namespace pc {
 
 namespace {
 void (*window_close_handler)() = nullptr;
+void (*window_hidden_handler)() = nullptr;
 } // namespace
 
 bool start(const Settings& settings, std::string* error) {
@@ -45,6 +46,8 @@ void end_program(int status) {
 
 void on_window_close(void (*handler)()) { window_close_handler = handler; }
 
+void on_window_hidden(void (*handler)()) { window_hidden_handler = handler; }
+
 void stop() {
     detail::flush_console_line();
     detail::set_backend(nullptr);
@@ -69,6 +72,10 @@ std::string& trace_memory() {
 void window_closed() {
     if (window_close_handler) window_close_handler();
     end_program(0);
+}
+
+void window_hidden() {
+    if (window_hidden_handler) window_hidden_handler();
 }
 
 } // namespace pc::detail

@@ -39,6 +39,11 @@ bool start(const Settings& settings, std::string* error);
 // with status 0.
 void on_window_close(void (*handler)());
 
+// Called by a backend when its window is hidden and may go away without a
+// close the program hears of (a browser tab): the handler saves what must not
+// be lost and returns; the program goes on.
+void on_window_hidden(void (*handler)());
+
 // Stops the backend without ending the process (tests start it again).
 void stop();
 

@@ -60,6 +60,7 @@ public:
     // arrive in real time does it (see platform/key_queue.h); a key script
     // types each key when it is read, so the headless backend keeps them.
     virtual void drop_typed_keys() {}
+    virtual void file_replaced(const std::string&) {} // a file was written whole (write_file_atomic)
 };
 
 // The active backend. Until one is set, a quiet stand-in answers: no keys
@@ -83,5 +84,10 @@ std::string quote(const char* text);
 // Called by a backend when the user closes its window: runs the handler set
 // with pc::on_window_close, or ends the program with status 0.
 void window_closed();
+
+// Called by a backend when its window is hidden and may be closed without
+// further notice (a browser tab): runs the handler set with
+// pc::on_window_hidden, if any; the program goes on.
+void window_hidden();
 
 } // namespace pc::detail

@@ -1,6 +1,8 @@
 // Files and memory.
 #include "platform/files.h"
 
+#include "platform/device.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +62,7 @@ bool write_file_atomic(const std::string& path, const uint8_t* bytes, size_t cou
     ok = (::close(fd) == 0) && ok;
     ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) std::remove(temp.c_str());
+    if (ok) detail::backend().file_replaced(path);
     return ok;
 }
 

@@ -96,6 +96,12 @@ void leave_on_window_close() {
     pc::end_program(1);
 }
 
+// A window hidden and perhaps about to go (a browser tab): the records are
+// saved as they stand, and the program goes on.
+void save_on_window_hidden() {
+    if (table_holds_records()) save_records();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -196,6 +202,7 @@ int main(int argc, char** argv) {
         return usage_error("--format and -o work only with --report");
 
     pc::on_window_close(&leave_on_window_close);
+    pc::on_window_hidden(&save_on_window_hidden);
     std::string error;
     if (!pc::start(settings, &error)) {
         std::fprintf(stderr, "tallybrook: %s\n", error.c_str());

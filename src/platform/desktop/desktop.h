@@ -3,6 +3,8 @@
 // and then its scan code), and where the picture goes in the window.
 #pragma once
 
+#include "platform/keyboard_bytes.h"
+
 #include <SDL.h>
 
 #include <cstdint>
@@ -24,13 +26,6 @@ constexpr int FULL_BUFFER_BEEP_MS = 80;
 
 // A key press with the modifiers held (SDL's KMOD_ bits, Num Lock among them).
 KeyBytes translate_key(SDL_Scancode scancode, uint16_t modifiers);
-
-// Typed text (UTF-8) as keyboard bytes: ASCII as it is, other characters as
-// their byte of the PC character set where it has one; others are dropped.
-std::string text_to_bytes(const char* utf8);
-
-// The PC character set's byte for a code point, or -1 when it has none.
-int pc_charset_byte(uint32_t code_point);
 
 // The largest 4:3 rectangle centred in a window of the given size: the
 // emulated screen is stretched to it, as a monitor showed every adapter.

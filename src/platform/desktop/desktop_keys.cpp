@@ -42,14 +42,6 @@ const NavigationKey navigation_keys[] = {
     {SDL_SCANCODE_DELETE, SDL_SCANCODE_KP_PERIOD, SCAN_DEL},
 };
 
-// Function keys F1 to F10: plain 59.., with Shift 84.., Ctrl 94.., Alt 104..
-// (so Alt-F9 is 112).
-constexpr int SHIFT_F1 = 84;
-constexpr int CTRL_F1 = 94;
-constexpr int ALT_F1 = 104;
-constexpr int SHIFT_TAB = 15;
-
-
 } // namespace
 
 KeyBytes translate_key(SDL_Scancode scancode, uint16_t modifiers) {
@@ -100,37 +92,6 @@ KeyBytes translate_key(SDL_Scancode scancode, uint16_t modifiers) {
         return k;
     }
     return KeyBytes{};
-}
-
-int pc_charset_byte(uint32_t code_point) {
-    if (code_point < 128) return static_cast<int>(code_point);
-    for (int byte = 128; byte < 256; ++byte)
-        if (pc_charset_code_point(static_cast<unsigned char>(byte)) == code_point) return byte;
-    return -1;
-}
-
-std::string text_to_bytes(const char* utf8) {
-    std::string out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-        uint32_t cp;
-        int extra;
-        if (*p < 0x80) { cp = *p; extra = 0; }
-        else if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; extra = 1; }
-        else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; extra = 2; }
-        else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; extra = 3; }
-        else { ++p; continue; }  // a stray continuation byte
-        ++p;
-        bool whole = true;
-        for (int i = 0; i < extra; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) { whole = false; break; }
-            cp = (cp << 6) | (*p & 0x3F);
-        }
-        if (!whole) continue;
-        const int byte = pc_charset_byte(cp);
-        if (byte >= 0) out += static_cast<char>(byte);
-    }
-    return out;
 }
 
 } // namespace pc::detail
