@@ -115,6 +115,12 @@ size_t decoded_size(const std::vector<uint8_t>& file) {
     return size;
 }
 
+bool is_records_file(const std::vector<uint8_t>& file) {
+    StudentTable table{};
+    decode_table(file, table);
+    return encode_table(table) == file;
+}
+
 void load_records() {
     std::vector<uint8_t> file;
     if (!pc::read_file(RECORDS_FILE_NAME, file)) {

@@ -20,6 +20,11 @@ void decode_table(const std::vector<uint8_t>& file, StudentTable& table);
 // for a file the program wrote, more when something follows the table.
 size_t decoded_size(const std::vector<uint8_t>& file);
 
+// True when the bytes are a records file as the program writes one: the
+// encoding of one whole table, with every 0x0A after its 0x0D and nothing
+// missing or left over. A file offered in place of the records is checked so.
+bool is_records_file(const std::vector<uint8_t>& file);
+
 // Fills the StudentTable from the file; ends the program when it is missing.
 void load_records();
 // Writes the StudentTable; false when the file could not be written (the old

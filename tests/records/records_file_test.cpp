@@ -167,6 +167,49 @@ TEST(RecordsFileDecoding, ShortEmptyAndLongFiles) {
 
 // --- Fresh records and text fields --------------------------------------------
 
+// A file offered in place of the records: what the program writes is taken,
+// anything shorter, longer or with a line feed of its own is not.
+TEST(RecordsFileCheck, OnlyTheEncodingOfAWholeTableIsARecordsFile) {
+    StudentTable with_line_feeds = fresh_table();
+    with_line_feeds.records[1].progress[3].level = 0x0A0A;
+    with_line_feeds.records[2].first_name[0] = '\r';
+    with_line_feeds.records[2].first_name[1] = '\n';
+    const std::vector<uint8_t> fresh = encode_table(fresh_table());
+    const std::vector<uint8_t> special = encode_table(with_line_feeds);
+    ASSERT_GT(special.size(), fresh.size());
+
+    auto without_carriage_return = special;
+    for (size_t i = 1; i < without_carriage_return.size(); ++i) {
+        if (without_carriage_return[i] == 0x0A) {
+            without_carriage_return.erase(without_carriage_return.begin() + static_cast<long>(i) - 1);
+            break;
+        }
+    }
+    const std::vector<uint8_t> one_short(fresh.begin(), fresh.end() - 1);
+    auto one_over = fresh;
+    one_over.push_back(0);
+    auto raw_with_line_feeds = table_bytes(with_line_feeds);  // the table's bytes, not encoded
+    std::vector<uint8_t> text_lines;
+    while (text_lines.size() < fresh.size()) {
+        const std::string line = "Ann Lee 4\n";
+        text_lines.insert(text_lines.end(), line.begin(), line.end());
+    }
+    text_lines.resize(fresh.size());
+
+    struct Case { const char* name; std::vector<uint8_t> bytes; bool accepted; };
+    const Case cases[] = {
+        {"fresh records", fresh, true},
+        {"records with line feeds", special, true},
+        {"a line feed without its carriage return", without_carriage_return, false},
+        {"one byte short", one_short, false},
+        {"one byte over", one_over, false},
+        {"the table's bytes unencoded", raw_with_line_feeds, false},
+        {"empty", {}, false},
+        {"a text file of the same length", text_lines, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_records_file(c.bytes), c.accepted) << c.name;
+}
+
 TEST(FreshRecord, SetsProgressAndDefaultsKeepingBytesBehindTheNul) {
     StudentRecord record;
     std::memset(&record, 0xEE, sizeof record);
