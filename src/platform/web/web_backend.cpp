@@ -1,0 +1,355 @@
+// The web backend: the program as a web page. The emulated screen is drawn
+// on the page's canvas, the keyboard is the page's, the speaker a square wave
+// through the page's sound, and the files (the records) live in the
+// browser's own storage.
+//
+// The program's blocking calls (key reads, pauses) hand control back to the
+// browser until a key arrives or the time is up, so the page stays alive and
+// a program waiting for a key uses no processor time. The canvas is redrawn
+// when the program blocks and the screen has changed, at most about 60 times
+// a second, as in the desktop window.
+//
+// The program's clock runs a little behind the real one when the browser
+// wakes the program late from a pause (by up to MAX_BEHIND_MS): a pause ends
+// at its moment on the program's clock, so the tones and pauses that follow
+// keep their lengths exactly, however late the browser's timers are.
+//
+// The page (web/page.js) provides, on the Module object:
+//   tbShow(rgba, width, height)  draws a picture
+//   tbSpeaker(frequency, at)      the speaker changes (0 off) at `at`
+//                                 milliseconds of the program's clock
+//   tbStore()                     copies the files to the browser's storage
+//   tbStored()                    a promise: every copy asked for is done
+//   tbEnded(status)               the program has ended
+//   tbTrace                       an array: when present, the trace lines
+//                                 ("TIME EVENT") are pushed to it (tests)
+//   tbMute(on)                    sound off or on
+// and calls web_page_hidden() when the page is hidden or closed.
+//
+// In this build the backend that shows a window is this one: the program
+// starts it as it starts the desktop window. There is no headless mode.
+#include "platform/backend.h"
+#include "platform/device.h"
+#include "platform/headless.h"
+#include "platform/web/web_keys.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Waits until the page wakes the program (a key, the page hidden) or, with
+// timeout_ms >= 0, until the time is up. Only the code inside handleSleep
+// runs; the program resumes where it waited.
+EM_JS(void, web_wait, (double timeout_ms), {
+    Asyncify.handleSleep(function(wakeUp) {
+        var done = false;
+        var timer = 0;
+        var wake = function() {
+            if (done) return;
+            done = true;
+            if (timer) clearTimeout(timer);
+            if (Module.tbWake === wake) Module.tbWake = null;
+            try {
+                wakeUp();
+            } catch (e) {
+                if (!(e instanceof ExitStatus) && e !== 'unwind') throw e;
+            }
+        };
+        Module.tbWake = wake;
+        if (timeout_ms >= 0) timer = setTimeout(wake, timeout_ms);
+    });
+});
+
+// Waits until every copy of the files to the browser's storage is done.
+EM_JS(void, web_wait_for_storage, (), {
+    Asyncify.handleSleep(function(wakeUp) {
+        var stored = Module.tbStored ? Module.tbStored() : Promise.resolve();
+        stored.then(function() {
+            try {
+                wakeUp();
+            } catch (e) {
+                if (!(e instanceof ExitStatus) && e !== 'unwind') throw e;
+            }
+        });
+    });
+});
+
+EM_JS(void, web_show, (const uint8_t* rgba, int width, int height), {
+    if (Module.tbShow) Module.tbShow(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+
+EM_JS(void, web_speaker, (int frequency, double at_ms), {
+    if (Module.tbSpeaker) Module.tbSpeaker(frequency, at_ms);
+});
+
+EM_JS(void, web_store, (), {
+    if (Module.tbStore) Module.tbStore();
+});
+
+EM_JS(void, web_ended, (int status), {
+    if (Module.tbEnded) Module.tbEnded(status);
+});
+
+EM_JS(int, web_tracing, (), { return Module.tbTrace ? 1 : 0; });
+
+EM_JS(void, web_trace, (const char* line), {
+    if (Module.tbTrace) Module.tbTrace.push(UTF8ToString(line));
+});
+
+EM_JS(void, web_mute, (int on), {
+    if (Module.tbMute) Module.tbMute(!!on);
+});
+
+EM_JS(void, web_wake_soon, (), {
+    queueMicrotask(function() {
+        if (Module.tbWake) Module.tbWake();
+    });
+});
+
+namespace {
+
+// Set by the page; handled by the program the next time it waits.
+bool page_hidden = false;
+
+// The C library here starts with a umask that takes every permission away,
+// so a file written whole (the records) could not be read back; the page's
+// files are its own, readable and writable.
+struct PageUmask {
+    PageUmask() { ::umask(022); }
+} page_umask;
+
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_page_hidden() { page_hidden = true; }
+
+namespace pc::detail {
+
+namespace {
+
+constexpr double FRAME_INTERVAL_MS = 1000.0 / 60;
+constexpr double YIELD_INTERVAL_MS = 50;   // a program polling for keys lets the page run this often
+constexpr size_t KEY_QUEUE_LIMIT = 1024;
+constexpr double MAX_BEHIND_MS = 40;
+
+class WebBackend final : public Backend {
+public:
+    explicit WebBackend(const Settings& settings);
+    ~WebBackend() override;
+
+    int read_key() override;
+    bool key_waiting() override;
+    void speaker(int frequency) override;
+    uint64_t now_ms() override { return static_cast<uint64_t>(clock_ms()); }
+    void sleep_until_ms(uint64_t t) override;
+    long time_of_day() override;
+    void event(const std::string& line) override;
+    void present() override {}
+    void finish(int status) override;
+    void file_replaced(const std::string&) override { web_store(); }
+
+private:
+    static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self);
+
+    double clock_ms() const { return emscripten_get_now() - start_ms_ - behind_ms_; }
+    void pause(double timeout_ms);
+    void announce_wait();
+    void redraw_if_due();
+    double ms_until_frame() const;
+    void draw();
+
+    double start_ms_ = emscripten_get_now();
+    double behind_ms_ = 0;   // the program's clock behind the real one
+    std::deque<uint8_t> keys_;
+    bool tracing_ = false;
+    bool wait_announced_ = false;
+    bool finished_ = false;
+
+    uint64_t drawn_version_ = 0;
+    bool drawn_once_ = false;
+    bool frame_waiting_ = false;
+    double next_frame_ms_ = 0;
+    double last_pause_ms_ = 0;
+    std::vector<uint32_t> rgb_;
+    std::vector<uint8_t> rgba_;
+};
+
+WebBackend::WebBackend(const Settings& settings) {
+    tracing_ = web_tracing() != 0;
+    if (settings.mute) web_mute(1);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebBackend::on_key);
+    draw();
+}
+
+WebBackend::~WebBackend() {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+}
+
+EM_BOOL WebBackend::on_key(int, const EmscriptenKeyboardEvent* e, void* self) {
+    WebBackend& b = *static_cast<WebBackend*>(self);
+    WebKeyEvent key;
+    key.code = e->code;
+    key.key = e->key;
+    key.shift = e->shiftKey;
+    key.ctrl = e->ctrlKey;
+    key.alt = e->altKey;
+    key.meta = e->metaKey;
+    const WebKeyBytes k = translate_web_key(key);
+    if (k.toggle_fullscreen) {
+        EM_ASM({
+            if (Module.tbToggleFullscreen) Module.tbToggleFullscreen();
+        });
+    }
+    for (int i = 0; i < k.count; ++i)
+        if (b.keys_.size() < KEY_QUEUE_LIMIT) b.keys_.push_back(k.bytes[i]);
+    if (k.count > 0) web_wake_soon();
+    return k.keep ? EM_TRUE : EM_FALSE;
+}
+
+// Hands control to the page; a hidden page has the records saved first.
+void WebBackend::pause(double timeout_ms) {
+    web_wait(timeout_ms);
+    last_pause_ms_ = clock_ms();
+    if (page_hidden) {
+        page_hidden = false;
+        window_hidden();
+    }
+}
+
+// The trace says "wait-key" once the program looks for a key and finds none,
+// by a key read or by testing for a key.
+void WebBackend::announce_wait() {
+    if (wait_announced_) return;
+    wait_announced_ = true;
+    flush_console_line();
+    event("wait-key");
+}
+
+int WebBackend::read_key() {
+    for (;;) {
+        redraw_if_due();
+        if (!keys_.empty()) {
+            const int byte = keys_.front();
+            keys_.pop_front();
+            wait_announced_ = false;
+            event("key " + std::to_string(byte));
+            return byte;
+        }
+        announce_wait();
+        pause(ms_until_frame());
+    }
+}
+
+bool WebBackend::key_waiting() {
+    redraw_if_due();
+    if (keys_.empty() && clock_ms() - last_pause_ms_ >= YIELD_INTERVAL_MS) pause(0);
+    if (keys_.empty()) announce_wait();
+    return !keys_.empty();
+}
+
+void WebBackend::sleep_until_ms(uint64_t t) {
+    for (;;) {
+        redraw_if_due();
+        const double left = static_cast<double>(t) - clock_ms();
+        if (left <= 0) {
+            behind_ms_ = std::min(MAX_BEHIND_MS, behind_ms_ - left);
+            return;
+        }
+        double timeout = left;
+        const double frame = ms_until_frame();
+        if (frame >= 0 && frame < timeout) timeout = frame;
+        pause(timeout);
+    }
+}
+
+long WebBackend::time_of_day() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+}
+
+void WebBackend::speaker(int frequency) {
+    web_speaker(frequency, clock_ms());
+    event(frequency > 0 ? "tone " + std::to_string(frequency) : std::string("silence"));
+}
+
+void WebBackend::event(const std::string& line) {
+    if (!tracing_) return;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%llu ", static_cast<unsigned long long>(now_ms()));
+    web_trace((stamp + line).c_str());
+}
+
+double WebBackend::ms_until_frame() const {
+    if (!frame_waiting_) return -1;
+    const double left = next_frame_ms_ - clock_ms();
+    return left < 1 ? 1 : left;
+}
+
+void WebBackend::redraw_if_due() {
+    if (screen().version == drawn_version_ && drawn_once_) {
+        frame_waiting_ = false;
+        return;
+    }
+    const double now = clock_ms();
+    if (now < next_frame_ms_) {
+        frame_waiting_ = true;
+        return;
+    }
+    draw();
+    next_frame_ms_ = now + FRAME_INTERVAL_MS;
+    frame_waiting_ = false;
+}
+
+void WebBackend::draw() {
+    const Screen& s = screen();
+    int width = 0;
+    int height = 0;
+    render_rgb(s, rgb_, width, height);
+    drawn_version_ = s.version;
+    drawn_once_ = true;
+    if (width <= 0 || height <= 0) return;
+    rgba_.resize(rgb_.size() * 4);
+    for (size_t i = 0; i < rgb_.size(); ++i) {
+        const uint32_t c = rgb_[i];
+        rgba_[i * 4 + 0] = static_cast<uint8_t>(c >> 16);
+        rgba_[i * 4 + 1] = static_cast<uint8_t>(c >> 8);
+        rgba_[i * 4 + 2] = static_cast<uint8_t>(c);
+        rgba_[i * 4 + 3] = 255;
+    }
+    web_show(rgba_.data(), width, height);
+}
+
+void WebBackend::finish(int status) {
+    if (finished_) return;
+    finished_ = true;
+    draw();
+    web_speaker(0, clock_ms());
+    event("exit " + std::to_string(status));
+    // The records written on the way out reach the browser's storage before
+    // the page says the program has ended.
+    web_wait_for_storage();
+    web_ended(status);
+}
+
+} // namespace
+
+std::unique_ptr<Backend> make_desktop_backend(const pc::Settings& settings, std::string*) {
+    return std::make_unique<WebBackend>(settings);
+}
+
+std::unique_ptr<Backend> make_headless_backend(const pc::Settings&, std::string* error) {
+    if (error) *error = "the page runs the program in its window only";
+    return nullptr;
+}
+
+} // namespace pc::detail
