@@ -12,8 +12,9 @@
   var RECORDS_PATH = RECORDS_DIR + '/' + RECORDS_NAME;
   var RECORDS_LIMIT = 65536;       // a larger file is no records file
   var VOLUME = 0.08;
-  var SOUND_LEAD = 0.06;           // seconds the sound runs behind the program's clock
-  var SOUND_SLACK = 0.25;          // further ahead than this: the clocks are taken afresh
+  var SOUND_LEAD = 0.06;           // seconds the sound runs behind the program's clock, at first
+  var SOUND_LEAD_LIMIT = 0.3;      // ... and at most, on a machine too busy to keep up
+  var SOUND_SLACK = 0.25;          // further ahead than the lead and this: the clocks are matched afresh
 
   var params = new URLSearchParams(window.location.search);
   var adapter = (params.get('adapter') || 'vga').toLowerCase();
@@ -87,7 +88,9 @@
   // One square wave, switched at the program's moments: each change is put
   // on the sound clock at the same distance from the last as on the program's
   // clock, so a tone lasts exactly as long as the program kept it on. The two
-  // clocks are matched afresh only while the speaker is silent.
+  // clocks are matched afresh only while the speaker is silent. A change that
+  // comes too late for its moment (a busy machine) lengthens that tone, and
+  // the sound runs further behind from the next silence on.
 
   var muted = false;
   try { muted = window.localStorage.getItem('tallybrook-muted') === '1'; } catch (e) { muted = false; }
@@ -108,7 +111,8 @@
       master.connect(ctx.destination);
       wave.start();
       if (ctx.state !== 'running') ctx.resume();
-      page.sound = { context: ctx, wave: wave, gate: gate, master: master, offset: null, on: false };
+      page.sound = { context: ctx, wave: wave, gate: gate, master: master,
+                     offset: null, lead: SOUND_LEAD, on: false };
     } catch (e) {
       page.sound = null;   // no sound: the program runs the same
     }
@@ -123,13 +127,14 @@
     var programNow = atMs / 1000;
     var soundNow = s.context.currentTime;
     var at = s.offset === null ? -1 : programNow + s.offset;
-    if (at < soundNow || at > soundNow + SOUND_SLACK) {
-      if (!s.on || s.offset === null) {
-        s.offset = soundNow + SOUND_LEAD - programNow;
-        at = soundNow + SOUND_LEAD;
-      } else {
-        at = Math.max(soundNow, Math.min(at, soundNow + SOUND_SLACK));
+    if (!s.on) {
+      if (s.offset === null || at < soundNow + s.lead / 2 || at > soundNow + s.lead + SOUND_SLACK) {
+        s.offset = soundNow + s.lead - programNow;
+        at = soundNow + s.lead;
       }
+    } else if (at < soundNow) {
+      s.lead = Math.min(SOUND_LEAD_LIMIT, s.lead + (soundNow - at) + 0.01);
+      at = soundNow;
     }
     if (frequency > 0) {
       s.wave.frequency.setValueAtTime(frequency, at);

@@ -251,15 +251,19 @@ class PageTest(unittest.TestCase):
         self.start_program()
         self.assertTrue(self.has_text('Please be sure the Num Lock key is ON'))
 
-        # The notice beeps three times at 680 Hz for 200 ms, on the sound graph
-        # (the title's tunes come before it).
+        # The notice beeps three times at 680 Hz for 200 ms on the program's
+        # clock, and so on the sound graph (the title's tunes come before it).
+        # A machine too busy to wake the page in time lengthens a tone.
+        tones = [line.split(' ', 1) for line in self.trace() if re.match(r'^\d+ (tone \d+|silence)$', line)]
+        notice = [(int(a[0]), int(b[0])) for a, b in zip(tones, tones[1:])
+                  if a[1] == 'tone 680' and b[1] == 'silence'][-3:]
+        self.assertEqual([off - on for on, off in notice], [200, 200, 200], tones[-8:])
         log = self.js('return window.tallybrook.soundLog')
-        beeps = [(a['at'], b['at']) for a, b in zip(log, log[1:]) if a['hz'] == 680 and b['hz'] == 0][-3:]
-        self.assertEqual(len(beeps), 3, log)
-        for on, off in beeps:
-            self.assertIsNotNone(on, 'no sound graph')
-            self.assertAlmostEqual(off - on, 0.2, delta=0.02)
         self.assertEqual([change['hz'] for change in log[-6:]], [680, 0] * 3)
+        for on, off in zip(log[-6::2], log[-5::2]):
+            self.assertIsNotNone(on['at'], 'no sound graph')
+            self.assertGreaterEqual(off['at'] - on['at'], 0.199)
+            self.assertLess(off['at'] - on['at'], 0.3)
         self.assertEqual(self.js('return window.tallybrook.sound.wave.type'), 'square')
 
         self.press(Keys.SPACE)

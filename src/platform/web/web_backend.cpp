@@ -11,8 +11,10 @@
 //
 // The program's clock runs a little behind the real one when the browser
 // wakes the program late from a pause (by up to MAX_BEHIND_MS): a pause ends
-// at its moment on the program's clock, so the tones and pauses that follow
-// keep their lengths exactly, however late the browser's timers are.
+// at its moment on the program's clock, so a tone keeps its length exactly,
+// however late the browser's timers are. The clock catches up while the
+// program waits for a key, and in pauses with the speaker silent (which
+// become at most half as long).
 //
 // The page (web/page.js) provides, on the Module object:
 //   tbShow(rgba, width, height)  draws a picture
@@ -138,7 +140,7 @@ namespace {
 constexpr double FRAME_INTERVAL_MS = 1000.0 / 60;
 constexpr double YIELD_INTERVAL_MS = 50;   // a program polling for keys lets the page run this often
 constexpr size_t KEY_QUEUE_LIMIT = 1024;
-constexpr double MAX_BEHIND_MS = 40;
+constexpr double MAX_BEHIND_MS = 1000;
 
 class WebBackend final : public Backend {
 public:
@@ -168,6 +170,7 @@ private:
 
     double start_ms_ = emscripten_get_now();
     double behind_ms_ = 0;   // the program's clock behind the real one
+    bool sounding_ = false;  // the speaker is on
     std::deque<uint8_t> keys_;
     bool tracing_ = false;
     bool wait_announced_ = false;
@@ -240,6 +243,7 @@ int WebBackend::read_key() {
             const int byte = keys_.front();
             keys_.pop_front();
             wait_announced_ = false;
+            behind_ms_ = 0;
             event("key " + std::to_string(byte));
             return byte;
         }
@@ -256,6 +260,10 @@ bool WebBackend::key_waiting() {
 }
 
 void WebBackend::sleep_until_ms(uint64_t t) {
+    if (!sounding_ && behind_ms_ > 0) {
+        const double length = static_cast<double>(t) - clock_ms();
+        if (length > 0) behind_ms_ -= std::min(behind_ms_, length / 2);
+    }
     for (;;) {
         redraw_if_due();
         const double left = static_cast<double>(t) - clock_ms();
@@ -278,6 +286,7 @@ long WebBackend::time_of_day() {
 }
 
 void WebBackend::speaker(int frequency) {
+    sounding_ = frequency > 0;
     web_speaker(frequency, clock_ms());
     event(frequency > 0 ? "tone " + std::to_string(frequency) : std::string("silence"));
 }
@@ -332,6 +341,8 @@ void WebBackend::draw() {
 void WebBackend::finish(int status) {
     if (finished_) return;
     finished_ = true;
+    // From now on the page's keys are the page's again.
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     draw();
     web_speaker(0, clock_ms());
     event("exit " + std::to_string(status));
