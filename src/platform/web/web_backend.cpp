@@ -33,6 +33,7 @@
 #include "platform/backend.h"
 #include "platform/device.h"
 #include "platform/headless.h"
+#include "platform/key_queue.h"
 #include "platform/web/web_keys.h"
 
 #include <emscripten.h>
@@ -43,7 +44,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,7 +139,6 @@ namespace {
 
 constexpr double FRAME_INTERVAL_MS = 1000.0 / 60;
 constexpr double YIELD_INTERVAL_MS = 50;   // a program polling for keys lets the page run this often
-constexpr size_t KEY_QUEUE_LIMIT = 1024;
 constexpr double MAX_BEHIND_MS = 1000;
 
 class WebBackend final : public Backend {
@@ -157,6 +156,7 @@ public:
     void present() override {}
     void finish(int status) override;
     void file_replaced(const std::string&) override { web_store(); }
+    void drop_typed_keys() override;
 
 private:
     static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self);
@@ -171,7 +171,7 @@ private:
     double start_ms_ = emscripten_get_now();
     double behind_ms_ = 0;   // the program's clock behind the real one
     bool sounding_ = false;  // the speaker is on
-    std::deque<uint8_t> keys_;
+    KeyQueue keys_;
     bool tracing_ = false;
     bool wait_announced_ = false;
     bool finished_ = false;
@@ -211,9 +211,10 @@ EM_BOOL WebBackend::on_key(int, const EmscriptenKeyboardEvent* e, void* self) {
             if (Module.tbToggleFullscreen) Module.tbToggleFullscreen();
         });
     }
-    for (int i = 0; i < k.count; ++i)
-        if (b.keys_.size() < KEY_QUEUE_LIMIT) b.keys_.push_back(k.bytes[i]);
-    if (k.count > 0) web_wake_soon();
+    if (k.count > 0) {
+        b.keys_.push(k.bytes, k.count);   // a full buffer refuses the key
+        web_wake_soon();
+    }
     return k.keep ? EM_TRUE : EM_FALSE;
 }
 
@@ -240,8 +241,7 @@ int WebBackend::read_key() {
     for (;;) {
         redraw_if_due();
         if (!keys_.empty()) {
-            const int byte = keys_.front();
-            keys_.pop_front();
+            const int byte = keys_.pop();
             wait_announced_ = false;
             behind_ms_ = 0;
             event("key " + std::to_string(byte));
@@ -250,6 +250,13 @@ int WebBackend::read_key() {
         announce_wait();
         pause(ms_until_frame());
     }
+}
+
+// Keys typed before now may still wait in the page's events: they are let in
+// first, then dropped with the rest.
+void WebBackend::drop_typed_keys() {
+    pause(0);
+    keys_.drop_waiting();
 }
 
 bool WebBackend::key_waiting() {
