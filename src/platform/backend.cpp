@@ -13,6 +13,16 @@ namespace pc {
 namespace {
 void (*window_close_handler)() = nullptr;
 void (*window_hidden_handler)() = nullptr;
+
+void (*sudden_end_handler)() = nullptr;
+bool ending = false;   // end_program has begun
+
+void at_process_exit() {
+    if (!ending && sudden_end_handler) {
+        ending = true;
+        sudden_end_handler();
+    }
+}
 } // namespace
 
 bool start(const Settings& settings, std::string* error) {
@@ -38,15 +48,22 @@ bool start(const Settings& settings, std::string* error) {
 }
 
 void end_program(int status) {
+    ending = true;
     detail::flush_console_line();
     std::fflush(stdout);
-    detail::backend().finish(status);
+    status = detail::backend().finish(status);
     std::exit(status);
 }
 
 void on_window_close(void (*handler)()) { window_close_handler = handler; }
 
 void on_window_hidden(void (*handler)()) { window_hidden_handler = handler; }
+
+void on_sudden_end(void (*handler)()) {
+    static bool registered = false;
+    if (!registered) registered = std::atexit(&at_process_exit) == 0;
+    sudden_end_handler = handler;
+}
 
 void stop() {
     detail::flush_console_line();

@@ -31,18 +31,26 @@ struct Settings {
 bool start(const Settings& settings, std::string* error);
 
 // Ends the program: the last screenshot, "exit STATUS" in the trace, the
-// window closed; then the process exits with that status.
+// window closed; then the process exits with that status. When the trace or
+// a screenshot could not be written, a message says so on standard error and
+// a status of 0 or 3 becomes 1.
 [[noreturn]] void end_program(int status);
 
-// Called by the desktop backend when the user closes the window; it is
-// expected to end the program itself. Without a handler the program ends
-// with status 0.
+// Called by the desktop backend when the user closes the window, and by
+// either backend when the process is asked to stop (SIGTERM, SIGHUP, SIGINT);
+// it is expected to end the program itself. Without a handler the program
+// ends with status 0.
 void on_window_close(void (*handler)());
 
 // Called by a backend when its window is hidden and may go away without a
 // close the program hears of (a browser tab): the handler saves what must not
 // be lost and returns; the program goes on.
 void on_window_hidden(void (*handler)());
+
+// Called when the process is ended by something other than end_program
+// (the window system ending it when its connection is lost). The handler may
+// save what must not be lost; it must not end the program itself.
+void on_sudden_end(void (*handler)());
 
 // Stops the backend without ending the process (tests start it again).
 void stop();

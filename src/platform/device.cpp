@@ -1,5 +1,6 @@
 #include "platform/device.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace pc::detail {
@@ -18,7 +19,7 @@ public:
     long time_of_day() override { return 36000 + static_cast<long>(now_ / 1000); }
     void event(const std::string&) override {}
     void present() override {}
-    void finish(int) override {}
+    int finish(int status) override { return status; }
 
 private:
     uint64_t now_ = 0;
@@ -41,6 +42,45 @@ Backend& backend() { return *active(); }
 void set_backend(std::unique_ptr<Backend> b) {
     active() = b ? std::move(b) : std::make_unique<QuietBackend>();
 }
+
+namespace {
+
+constexpr int stop_signals[] = {SIGTERM, SIGHUP, SIGINT};
+volatile std::sig_atomic_t stop_signal = 0;
+struct sigaction previous_actions[3];
+bool catching = false;
+
+void note_stop(int signal) {
+    if (stop_signal != 0) {
+        // Asked again while the first request is being handled: stop now.
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        return;
+    }
+    stop_signal = signal;
+}
+
+} // namespace
+
+void catch_stop_signals() {
+    if (catching) return;
+    stop_signal = 0;
+    struct sigaction action {};
+    action.sa_handler = &note_stop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;   // no SA_RESTART: a blocking read returns to look at the request
+    for (int i = 0; i < 3; ++i) ::sigaction(stop_signals[i], &action, &previous_actions[i]);
+    catching = true;
+}
+
+void release_stop_signals() {
+    if (!catching) return;
+    for (int i = 0; i < 3; ++i) ::sigaction(stop_signals[i], &previous_actions[i], nullptr);
+    catching = false;
+    stop_signal = 0;
+}
+
+bool stop_requested() { return stop_signal != 0; }
 
 std::string quote(const char* text) {
     std::string out = "\"";

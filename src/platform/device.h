@@ -55,7 +55,9 @@ public:
     virtual long time_of_day() = 0;
     virtual void event(const std::string& line) = 0; // trace events, without the time
     virtual void present() = 0;                   // the screen may have changed
-    virtual void finish(int status) = 0;          // last screenshot, "exit N", close
+    // Last screenshot, "exit N", close. Returns the status the process ends
+    // with: `status`, or 1 when output could not be written.
+    virtual int finish(int status) = 0;
     // Keys typed before now and not yet read are dropped. A backend whose keys
     // arrive in real time does it (see platform/key_queue.h); a key script
     // types each key when it is read, so the headless backend keeps them.
@@ -81,13 +83,21 @@ std::unique_ptr<Backend> make_desktop_backend(const pc::Settings& settings, std:
 // \" \\ and \xNN escapes.
 std::string quote(const char* text);
 
-// Called by a backend when the user closes its window: runs the handler set
-// with pc::on_window_close, or ends the program with status 0.
+// Called by a backend when the user closes its window or the process is
+// asked to stop: runs the handler set with pc::on_window_close, or ends the
+// program with status 0.
 void window_closed();
 
 // Called by a backend when its window is hidden and may be closed without
 // further notice (a browser tab): runs the handler set with
 // pc::on_window_hidden, if any; the program goes on.
 void window_hidden();
+
+// Termination signals (SIGTERM, SIGHUP, SIGINT) noted instead of ending the
+// process at once, so the backend can close the program as a closed window
+// does. A second signal of the same kind ends the process as usual.
+void catch_stop_signals();
+void release_stop_signals();
+bool stop_requested();
 
 } // namespace pc::detail

@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +17,12 @@ namespace pc {
 
 namespace {
 int allocations_to_fail = 0;
+
+// The file this process holds (open_held_file), with its lock; -1 for none.
+int held_fd = -1;
+
+const char TEMPORARY_MARK[] = ".tmp-";
+constexpr size_t TEMPORARY_SUFFIX = 6;   // mkstemp's XXXXXX
 
 bool write_all(int fd, const uint8_t* bytes, size_t count) {
     while (count > 0) {
@@ -25,6 +34,74 @@ bool write_all(int fd, const uint8_t* bytes, size_t count) {
     }
     return true;
 }
+
+std::string directory_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path of the file that `path` names once the symbolic links of its last
+// part are followed (a link may point to a link); the file itself need not
+// exist. A loop of links gives up and leaves the last path to fail later.
+std::string follow_links(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::vector<char> target(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096);
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size()) return current;
+        std::string next(target.data(), static_cast<size_t>(n));
+        if (next[0] != '/') next = directory_of(current) + "/" + next;
+        current = next;
+    }
+    return current;
+}
+
+// Removes temporary files of write_file_atomic left beside `path` by a
+// replacement that was interrupted. Only called while the file is held, so no
+// other program of ours is writing one.
+void remove_stale_temporaries(const std::string& path) {
+    const std::string real = follow_links(path);
+    const std::string dir = directory_of(real);
+    const std::string name = name_of(real);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* entry = ::readdir(d)) {
+        if (!is_temporary_name(entry->d_name, name)) continue;
+        const std::string stale = dir + "/" + entry->d_name;
+        struct stat st {};
+        if (::lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(stale.c_str());
+    }
+    ::closedir(d);
+}
+
+// Writes an existing file over its old contents: the way left when no new
+// file can be made beside it. Not atomic, but every write is checked.
+bool write_in_place(const std::string& path, const uint8_t* bytes, size_t count) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && write_all(fd, bytes, count) &&
+              ::ftruncate(fd, static_cast<off_t>(count)) == 0 && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    return ok;
+}
+
+void sync_directory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 } // namespace
 
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -39,31 +116,128 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
     return ok;
 }
 
+bool is_temporary_name(const std::string& name, const std::string& file_name) {
+    const std::string prefix = "." + file_name + TEMPORARY_MARK;
+    if (name.size() != prefix.size() + TEMPORARY_SUFFIX || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+HeldFile open_held_file(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
+                        std::string* reason) {
+    bytes.clear();
+    if (held_fd >= 0) {
+        ::close(held_fd);
+        held_fd = -1;
+    }
+    auto failed = [&](HeldFile result, const std::string& why) {
+        if (reason) *reason = why;
+        return result;
+    };
+    // The file may be replaced between opening and locking it (by the save
+    // of the program that held it): then the lock is on the old file, and the
+    // new one is opened again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            const int error = errno;
+            return failed(error == ENOENT ? HeldFile::missing : HeldFile::unreadable, std::strerror(error));
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            return failed(HeldFile::not_a_file, "not a regular file (a directory, a device or a FIFO)");
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            return failed(HeldFile::in_use, "in use by another program");
+        }
+        // (A file system without locks leaves the file unlocked; it is read all the same.)
+        struct stat named {};
+        if (::stat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        uint8_t chunk[4096];
+        while (bytes.size() < limit) {
+            const size_t want = limit - bytes.size() < sizeof chunk ? limit - bytes.size() : sizeof chunk;
+            const ssize_t n = ::read(fd, chunk, want);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                const int error = errno;
+                ::close(fd);
+                bytes.clear();
+                return failed(HeldFile::unreadable, std::strerror(error));
+            }
+            if (n == 0) break;
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        }
+        held_fd = fd;
+        remove_stale_temporaries(path);
+        return HeldFile::opened;
+    }
+    return failed(HeldFile::in_use, "replaced again and again by another program");
+}
+
 bool write_file_atomic(const std::string& path, const uint8_t* bytes, size_t count) {
+    const std::string real = follow_links(path);
     // A file marked read-only is not replaced, whoever runs the program.
     struct stat old {};
-    const bool exists = ::stat(path.c_str(), &old) == 0;
-    if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
+    const bool exists = ::stat(real.c_str(), &old) == 0;
+    if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0))
         return false;
 
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
+    std::string temp = directory_of(real) + "/." + name_of(real) + TEMPORARY_MARK + "XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        if (!exists || !write_in_place(real, bytes, count)) return false;
+        detail::backend().file_replaced(path);
+        return true;
+    }
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 
     mode_t mode;
     if (exists) {
         mode = old.st_mode & 07777;
+        // Owner and group as before where the process may set them; the group
+        // alone when only that is allowed.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Neither: the new file is the process's own, with the same bits.
+        }
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
+    // The held file stays held: the new file is locked before it takes the
+    // old one's place, so no other program can take it in between.
+    struct stat held {};
+    const bool move_hold = held_fd >= 0 && exists && ::fstat(held_fd, &held) == 0 &&
+                           held.st_dev == old.st_dev && held.st_ino == old.st_ino &&
+                           ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+
     bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, bytes, count) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    if (ok) detail::backend().file_replaced(path);
-    return ok;
+    ok = ok && std::rename(temp.c_str(), real.c_str()) == 0;
+    if (!ok) {
+        std::remove(temp.c_str());
+        ::close(fd);
+        return false;
+    }
+    sync_directory(directory_of(real));
+    if (move_hold) {
+        ::close(held_fd);
+        held_fd = fd;
+    } else {
+        ::close(fd);
+    }
+    detail::backend().file_replaced(path);
+    return true;
 }
 
 bool file_exists(const std::string& path) {

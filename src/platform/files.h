@@ -11,10 +11,39 @@ namespace pc {
 // Reads a whole file. False when it cannot be opened.
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes);
 
-// Replaces a file atomically: writes a temporary file beside it, checks every
-// write, flushes and syncs it, then renames it over the old one. On any
-// failure the old file is left as it was and false is returned.
+// What open_held_file found.
+enum class HeldFile {
+    opened,       // read, and held for the rest of the run
+    missing,      // no such file
+    not_a_file,   // a directory, a device or a FIFO: nothing was read
+    in_use,       // another program holds it
+    unreadable,   // it cannot be opened or read
+};
+
+// Opens a regular file that this process keeps for the rest of its run and
+// reads at most `limit` bytes from its start (the rest is not read). An
+// exclusive advisory lock on the file is held until the process ends (the
+// system drops it when the process dies), so a second program that opens the
+// same file gets `in_use`. Temporary files that an earlier, interrupted
+// replacement left beside the file are removed. On failure *reason says why,
+// in words for a person.
+HeldFile open_held_file(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
+                        std::string* reason);
+
+// Replaces a file atomically. A symbolic link is followed: the file it points
+// to is replaced beside itself and the link stays. A temporary file named
+// ".NAME.tmp-XXXXXX" is written beside the file, every write checked, flushed
+// and synced, given the old file's permission bits (and its owner and group
+// where the process may set them), then renamed over the old one; a held file
+// stays held. When no temporary file can be made there (a directory that may
+// not be written), an existing file is written in place instead. On any
+// failure false is returned; the atomic way then leaves the old file as it
+// was. A file marked read-only is never written.
 bool write_file_atomic(const std::string& path, const uint8_t* bytes, size_t count);
+
+// True when `name` is the name of a temporary file of write_file_atomic for
+// a file named `file_name` (the last part of its path).
+bool is_temporary_name(const std::string& name, const std::string& file_name);
 
 bool file_exists(const std::string& path);
 

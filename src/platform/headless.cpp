@@ -29,18 +29,22 @@ public:
     HeadlessBackend(const Settings& settings, std::unique_ptr<KeyScriptReader> reader,
                     std::vector<ScriptItem> items, int keys_fd, FILE* trace)
         : reader_(std::move(reader)), keys_fd_(keys_fd), trace_(trace),
-          to_memory_(settings.trace_to_memory), shots_dir_(settings.screenshots_dir),
-          start_time_of_day_(settings.start_time_of_day) {
+          trace_path_(settings.trace_path), to_memory_(settings.trace_to_memory),
+          shots_dir_(settings.screenshots_dir), start_time_of_day_(settings.start_time_of_day) {
         queue_.assign(items.begin(), items.end());
         fold_waits();
+        catch_stop_signals();
     }
 
     ~HeadlessBackend() override {
+        release_stop_signals();
         if (trace_) std::fclose(trace_);
         if (keys_fd_ > 0) ::close(keys_fd_);
     }
 
     int read_key() override {
+        // Asked to stop (SIGTERM, SIGHUP, SIGINT): as when a window is closed.
+        if (stop_requested()) window_closed();
         flush_console_line();
         event("wait-key");
         screenshot();
@@ -56,6 +60,7 @@ public:
     }
 
     bool key_waiting() override {
+        if (stop_requested()) window_closed();
         for (;;) {
             if (now_ < gate_) {
                 // A wait is running: the program's own pauses move the clock on.
@@ -89,7 +94,10 @@ public:
 
     uint64_t now_ms() override { return now_; }
 
-    void sleep_until_ms(uint64_t t) override { now_ = std::max(now_, t); }
+    void sleep_until_ms(uint64_t t) override {
+        if (stop_requested()) window_closed();
+        now_ = std::max(now_, t);
+    }
 
     long time_of_day() override {
         return static_cast<long>((static_cast<uint64_t>(start_time_of_day_) + now_ / 1000) % 86400);
@@ -113,15 +121,26 @@ public:
 
     void present() override {}
 
-    void finish(int status) override {
-        if (finished_) return;
+    // A trace or screenshot that could not be written turns a status that
+    // says all went well (0, or 3 for a used-up script) into 1.
+    int finish(int status) override {
+        if (finished_) return status;
         finished_ = true;
         screenshot();
+        if (shot_failed_ && (status == 0 || status == 3)) status = 1;
         event("exit " + std::to_string(status));
         if (trace_) {
-            std::fclose(trace_);
+            const bool written = !std::ferror(trace_) && std::fflush(trace_) == 0;
+            const int error = errno;
+            const bool closed = std::fclose(trace_) == 0;
             trace_ = nullptr;
+            if (!written || !closed) {
+                std::fprintf(stderr, "tallybrook: cannot write trace file %s: %s\n", trace_path_.c_str(),
+                             std::strerror(written ? errno : error));
+                if (status == 0 || status == 3) status = 1;
+            }
         }
+        return status;
     }
 
 private:
@@ -159,13 +178,14 @@ private:
         std::snprintf(name, sizeof name, "/%04d.png", ++shots_);
         if (!write_png(screen(), shots_dir_ + name) && !shot_failed_) {
             shot_failed_ = true;
-            std::fprintf(stderr, "cannot write screenshot %s%s\n", shots_dir_.c_str(), name);
+            std::fprintf(stderr, "tallybrook: cannot write screenshot %s%s\n", shots_dir_.c_str(), name);
         }
     }
 
     std::unique_ptr<KeyScriptReader> reader_;  // only while keys may still arrive from a pipe
     int keys_fd_ = -1;
     FILE* trace_ = nullptr;
+    std::string trace_path_;
     bool to_memory_ = false;
     std::string shots_dir_;
     long start_time_of_day_ = 0;
@@ -203,11 +223,21 @@ std::unique_ptr<Backend> make_headless_backend(const pc::Settings& settings, std
     if (settings.keys_path.empty()) {
         if (!parse_key_script(settings.keys_text, items, &message)) bad_script(message);
     } else {
-        keys_fd = settings.keys_path == "-" ? 0 : ::open(settings.keys_path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Opening a FIFO does not wait for its writer: the program starts, and
+        // its first key read waits for the keys as it would on a pipe.
+        keys_fd = settings.keys_path == "-"
+                      ? 0
+                      : ::open(settings.keys_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (keys_fd < 0)
             return fail("cannot open key script " + settings.keys_path + ": " + std::strerror(errno));
         struct stat st {};
-        if (::fstat(keys_fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (keys_fd > 0 && ::fstat(keys_fd, &st) == 0 && !S_ISFIFO(st.st_mode))
+            ::fcntl(keys_fd, F_SETFL, ::fcntl(keys_fd, F_GETFL) & ~O_NONBLOCK);
+        if (::fstat(keys_fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (keys_fd > 0) ::close(keys_fd);
+            return fail("cannot read key script " + settings.keys_path + ": " + std::strerror(EISDIR));
+        }
+        if (S_ISREG(st.st_mode)) {
             KeyScriptReader whole(keys_fd);
             for (;;) {
                 auto r = whole.next(items, &message);
@@ -230,9 +260,11 @@ std::unique_ptr<Backend> make_headless_backend(const pc::Settings& settings, std
         }
     }
     if (!settings.screenshots_dir.empty()) {
+        // Error codes throughout: a name the system refuses (too long, say)
+        // is a message, not an exception.
         std::error_code ec;
         std::filesystem::create_directories(settings.screenshots_dir, ec);
-        if (!std::filesystem::is_directory(settings.screenshots_dir)) {
+        if (!std::filesystem::is_directory(settings.screenshots_dir, ec)) {
             if (trace) std::fclose(trace);
             if (keys_fd > 0) ::close(keys_fd);
             return fail("cannot make screenshot directory " + settings.screenshots_dir);

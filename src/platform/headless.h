@@ -2,6 +2,7 @@
 // backend, and the bits of state that start() and stop() reset.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ struct ScriptItem {
 // ';' starts a comment that runs to the end of the line.
 class KeyScriptReader {
 public:
+    // A script that never ends a token or a line (a device such as
+    // /dev/zero, say) is refused with its line number rather than read on
+    // into all the memory there is.
+    static constexpr size_t TOKEN_LIMIT = 4096;
+    static constexpr size_t LINE_LIMIT = 1 << 20;
+
     explicit KeyScriptReader(std::string text);
     explicit KeyScriptReader(int fd);
 
@@ -40,13 +47,16 @@ public:
 private:
     int peek();   // next character, or -1 at the end
     int take();
-    bool fill();  // reads more from the descriptor; false at its end
+    bool fill();  // reads more from the descriptor; false at its end or on an error
+    Result refuse(int line, const std::string& why, std::string* error);
 
     std::string buffer_;
     size_t pos_ = 0;
     int fd_ = -1;
     bool eof_ = false;
     int line_ = 1;
+    size_t line_length_ = 0;
+    int read_error_ = 0;
 };
 
 // Parses a whole script. False with a message in *error at the first bad token.

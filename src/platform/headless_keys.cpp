@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 namespace pc::detail {
@@ -88,12 +89,30 @@ bool KeyScriptReader::fill() {
     pos_ = 0;
     char chunk[4096];
     for (;;) {
+        // Wait until there is something to read (a FIFO opened without
+        // waiting for its writer reads as ended until the writer comes).
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, -1) < 0) {
+            if (errno != EINTR) {
+                read_error_ = errno;
+                eof_ = true;
+                return false;
+            }
+            if (stop_requested()) window_closed();
+            continue;
+        }
         ssize_t n = ::read(fd_, chunk, sizeof chunk);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         if (n > 0) {
             buffer_.append(chunk, static_cast<size_t>(n));
             return true;
         }
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) {
+            // Asked to stop while waiting for keys: as when a window is closed.
+            if (stop_requested()) window_closed();
+            continue;
+        }
+        if (n < 0) read_error_ = errno;
         eof_ = true;
         return false;
     }
@@ -108,20 +127,35 @@ int KeyScriptReader::take() {
     int c = peek();
     if (c >= 0) {
         ++pos_;
-        if (c == '\n') ++line_;
+        ++line_length_;
+        if (c == '\n') {
+            ++line_;
+            line_length_ = 0;
+        }
     }
     return c;
+}
+
+KeyScriptReader::Result KeyScriptReader::refuse(int line, const std::string& why, std::string* error) {
+    if (error) *error = "key script line " + std::to_string(line) + ": " + why;
+    return Result::bad;
 }
 
 KeyScriptReader::Result KeyScriptReader::next(std::vector<ScriptItem>& out, std::string* error) {
     // White space and comments.
     for (;;) {
+        if (line_length_ > LINE_LIMIT) return refuse(line_, "line longer than " + std::to_string(LINE_LIMIT) + " characters", error);
         int c = peek();
-        if (c < 0) return Result::end;
+        if (c < 0) {
+            if (read_error_ != 0) return refuse(line_, std::string("cannot read: ") + std::strerror(read_error_), error);
+            return Result::end;
+        }
         if (is_space(c)) {
             take();
         } else if (c == ';') {
             while (c >= 0 && c != '\n') {
+                if (line_length_ > LINE_LIMIT)
+                    return refuse(line_, "line longer than " + std::to_string(LINE_LIMIT) + " characters", error);
                 take();
                 c = peek();
             }
@@ -142,6 +176,7 @@ KeyScriptReader::Result KeyScriptReader::next(std::vector<ScriptItem>& out, std:
                 if (error) *error = bad_token(line, token);
                 return Result::bad;
             }
+            if (token.size() >= TOKEN_LIMIT) return refuse(line, "token longer than " + std::to_string(TOKEN_LIMIT) + " characters", error);
             token += static_cast<char>(c);
             if (c == '"') break;
             if (c == '\\') {
@@ -159,7 +194,10 @@ KeyScriptReader::Result KeyScriptReader::next(std::vector<ScriptItem>& out, std:
         return Result::items;
     }
 
-    for (int c = peek(); c >= 0 && !is_space(c) && c != ';'; c = peek()) token += static_cast<char>(take());
+    for (int c = peek(); c >= 0 && !is_space(c) && c != ';'; c = peek()) {
+        if (token.size() >= TOKEN_LIMIT) return refuse(line, "token longer than " + std::to_string(TOKEN_LIMIT) + " characters", error);
+        token += static_cast<char>(take());
+    }
     if (!word_items(token, out)) {
         if (error) *error = bad_token(line, token);
         return Result::bad;

@@ -1,6 +1,8 @@
 #include "records/records_file.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "kit/sound.h"
 #include "platform/backend.h"
@@ -121,13 +123,35 @@ bool is_records_file(const std::vector<uint8_t>& file) {
     return encode_table(table) == file;
 }
 
+namespace {
+
+// The start-up ends on the graphics screen with `message`, a beep and a pause
+// long enough to read it.
+[[noreturn]] void stop_loading(const char* message) {
+    gfx::outtextxy(session.unit_x / 3, session.unit_y * 4, message);
+    beep(280, 40);
+    wait_ms(session.speed_factor * 50);
+    pc::end_program(1);
+}
+
+} // namespace
+
 void load_records() {
+    // The program holds the file from here to its end, so that a second
+    // program on the same records cannot overwrite this one's work.
     std::vector<uint8_t> file;
-    if (!pc::read_file(RECORDS_FILE_NAME, file)) {
-        gfx::outtextxy(session.unit_x / 3, session.unit_y * 4, "Cannot open records file...");
-        beep(280, 40);
-        wait_ms(session.speed_factor * 50);
-        pc::end_program(1);
+    std::string reason;
+    const pc::HeldFile result = pc::open_held_file(RECORDS_FILE_NAME, RECORDS_READ_LIMIT, file, &reason);
+    if (result == pc::HeldFile::in_use) {
+        std::fprintf(stderr,
+                     "tallybrook: %s is in use by another Tallybrook 1+2; only one may use it at a time.\n",
+                     RECORDS_FILE_NAME);
+        stop_loading("The records file is in use by another Tallybrook 1+2.");
+    }
+    if (result != pc::HeldFile::opened) {
+        if (result != pc::HeldFile::missing)
+            std::fprintf(stderr, "tallybrook: cannot read %s: %s\n", RECORDS_FILE_NAME, reason.c_str());
+        stop_loading("Cannot open records file...");
     }
     decode_table(file, students);
 }

@@ -25,7 +25,14 @@ size_t decoded_size(const std::vector<uint8_t>& file);
 // missing or left over. A file offered in place of the records is checked so.
 bool is_records_file(const std::vector<uint8_t>& file);
 
-// Fills the StudentTable from the file; ends the program when it is missing.
+// The most bytes of the file that reading can use: every table byte written
+// as 0x0D 0x0A, and one more to see whether a last 0x0D is followed by 0x0A.
+// Anything after them is ignored.
+constexpr size_t RECORDS_READ_LIMIT = 2 * TABLE_SIZE + 1;
+
+// Fills the StudentTable from the file and holds the file for the rest of the
+// run; ends the program when it is missing, is no file, cannot be read or is
+// in use by another program.
 void load_records();
 // Writes the StudentTable; false when the file could not be written (the old
 // file is then left as it was).

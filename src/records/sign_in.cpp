@@ -23,12 +23,11 @@ void set_units() {
     session.unit_y = session.max_y / 10;
 }
 
-// Copies a name with its NUL; the bytes behind the NUL stay as they were.
-void copy_name(char* to, const char* from) {
-    std::size_t n = std::strlen(from);
-    if (n > NAME_LIMIT) n = NAME_LIMIT;
-    std::memcpy(to, from, n);
-    to[n] = '\0';
+// Copies a name with its NUL; the bytes behind the NUL stay as they were. A
+// name from the file may lack its NUL: it is read only to the end of its
+// field and cut to 17 characters.
+void copy_name(char (&to)[NAME_SIZE], const char (&from)[NAME_SIZE]) {
+    copy_field_text(to, from);
 }
 
 // Reads keys until y, Y, n or N; true for yes.
@@ -203,9 +202,7 @@ void enter_new_name() {
         set_text_scale(4);
         gfx::outtextxy(ux / 3 + ux / 5, uy * 9 + uy / 4, "? >");
 
-        StudentRecord& record = students.records[session.current_student];
         read_name(session.first_name);
-        copy_name(record.first_name, session.first_name);
 
         ux = session.unit_x;
         // A long name reaches past the box below: drawn out in black first.
@@ -227,10 +224,15 @@ void enter_new_name() {
         set_text_scale(4);
 
         read_name(session.last_name);
-        copy_name(record.last_name, session.last_name);
 
+        // The names go into the record once they are confirmed, so that the
+        // records saved when the window is closed halfway never hold a name
+        // nobody said yes to.
         if (confirm_name()) break;
     }
+    StudentRecord& record = students.records[session.current_student];
+    copy_name(record.first_name, session.first_name);
+    copy_name(record.last_name, session.last_name);
 
     const int uy = session.unit_y;
     draw_framed_panel(session.max_x / 8, uy * 3 + uy / 8, session.max_x / 8 * 7, uy * 6 + uy / 2, 7, 58);

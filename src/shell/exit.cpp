@@ -3,6 +3,8 @@
 // leaves: text mode, the records saved, the program ended.
 #include "shell/exit.h"
 
+#include <cstdio>
+
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "platform/backend.h"
@@ -16,13 +18,17 @@
 namespace {
 
 // Leaving: graphics closed, text mode back, the records written. A normal end
-// is status 0; a records file that cannot be written is reported and ends
-// with status 1 (the old file is left as it was).
+// is status 0; a records file that cannot be written is reported on the text
+// screen (and standard output) and on standard error, and stays on the screen
+// long enough to be read before the program ends with status 1 (the old file
+// is left as it was).
 [[noreturn]] void leave_program() {
     gfx::closegraph();
     gfx::restorecrtmode();
     if (!save_records()) {
         pc::report("Cannot update the records file.\n");
+        std::fputs("tallybrook: Cannot update the records file.\n", stderr);
+        wait_ms(session.speed_factor * 50);
         pc::end_program(1);
     }
     pc::end_program(0);
@@ -34,6 +40,7 @@ namespace {
     gfx::cleardevice();
     set_text_scale(3);
     gfx::outtextxy(session.unit_x, session.unit_y * 3, "Error updating the records file.");
+    std::fputs("tallybrook: Error updating the records file.\n", stderr);
     beep(330, 40);
     wait_ms(session.speed_factor * 50);
     pc::end_program(1);

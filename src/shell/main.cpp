@@ -93,6 +93,7 @@ void leave_on_window_close() {
     if (!table_holds_records()) pc::end_program(1);
     if (save_records()) pc::end_program(0);
     pc::report("Cannot update the records file.\n");
+    std::fputs("tallybrook: Cannot update the records file.\n", stderr);
     pc::end_program(1);
 }
 
@@ -100,6 +101,13 @@ void leave_on_window_close() {
 // saved as they stand, and the program goes on.
 void save_on_window_hidden() {
     if (table_holds_records()) save_records();
+}
+
+// The window system ended the process (its connection was lost): the
+// records are saved when they were read, so the child's work is kept.
+void save_on_sudden_end() {
+    if (!table_holds_records()) return;
+    if (!save_records()) std::fputs("tallybrook: Cannot update the records file.\n", stderr);
 }
 
 } // namespace
@@ -203,6 +211,7 @@ int main(int argc, char** argv) {
 
     pc::on_window_close(&leave_on_window_close);
     pc::on_window_hidden(&save_on_window_hidden);
+    pc::on_sudden_end(&save_on_sudden_end);
     std::string error;
     if (!pc::start(settings, &error)) {
         std::fprintf(stderr, "tallybrook: %s\n", error.c_str());

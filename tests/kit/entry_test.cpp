@@ -293,7 +293,7 @@ public:
     long time_of_day() override { return 36000; }
     void event(const std::string&) override {}
     void present() override {}
-    void finish(int) override {}
+    int finish(int status) override { return status; }
 
 private:
     void type_answer_once_asked() {

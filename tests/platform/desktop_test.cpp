@@ -575,4 +575,76 @@ TEST(DesktopWindow, KeysTypedBeforeAQuestionAreDroppedAndAFullBufferBeeps) {
     EXPECT_NEAR(f.samples * 1000.0 / rate, FULL_BUFFER_BEEP_MS, 1.0);
 }
 
+// The program's process id, from the backend's log.
+pid_t logged_pid(const fs::path& dir) {
+    const std::string log = test_support::read_text(dir / "desktop.log");
+    const size_t at = log.find("pid ");
+    return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + 4);
+}
+
+bool records_written_again(const fs::path& file, const struct stat& old_file) {
+    struct stat new_file{};
+    return stat(file.c_str(), &new_file) == 0 && new_file.st_ino != old_file.st_ino;
+}
+
+// Ends of a run in a window other than the exit question, with the records
+// read and the program waiting for a key: a hang-up saves them as closing
+// the window does, and so does a close with the sound system's "dummy"
+// driver (whose device must not be closed), each with status 0.
+TEST(DesktopWindow, HangUpAndTheDummySoundDriverSaveAndEndCleanly) {
+    struct Case {
+        const char* what;
+        int signal;
+        const char* audio_driver;
+    };
+    const Case cases[] = {
+        {"hang-up", SIGHUP, "disk"},
+        {"window closed with the dummy sound driver", SIGTERM, "dummy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = test_support::fresh_dir("desktop_program_end");
+        ASSERT_EQ(test_support::run({TALLYBROOK_BIN, "--new-records"}, dir).status, 0);
+        struct stat old_file{};
+        ASSERT_EQ(stat((dir / "TLYBRECS.DAT").c_str(), &old_file), 0);
+        auto env = window_environment(dir);
+        env[0].second = c.audio_driver;
+        const pid_t runner = start_in_window({TALLYBROOK_BIN}, dir, env);
+        ASSERT_GT(runner, 0);
+        int status = -1;
+        ASSERT_TRUE(wait_for_text(dir / "desktop.log", "wait-key", runner, &status))
+            << "status " << status << "\n" << outputs(dir);
+        ASSERT_GT(logged_pid(dir), 0);
+        kill(logged_pid(dir), c.signal);
+        EXPECT_EQ(test_support::wait_status(runner), 0) << outputs(dir);
+        EXPECT_TRUE(records_written_again(dir / "TLYBRECS.DAT", old_file));
+    }
+}
+
+// The window system goes away (its server ends): the records are saved
+// before the process ends.
+TEST(DesktopWindow, LosingTheWindowSystemSavesTheRecords) {
+    const fs::path dir = test_support::fresh_dir("desktop_lost_display");
+    ASSERT_EQ(test_support::run({TALLYBROOK_BIN, "--new-records"}, dir).status, 0);
+    struct stat old_file{};
+    ASSERT_EQ(stat((dir / "TLYBRECS.DAT").c_str(), &old_file), 0);
+
+    // A server of our own, which picks a free display and names it.
+    const pid_t server = test_support::spawn({"Xvfb", "-displayfd", "1", "-nolisten", "tcp"}, dir, {},
+                                             dir / "display.txt", dir / "server.txt");
+    ASSERT_GT(server, 0);
+    int status = -1;
+    ASSERT_TRUE(wait_for_text(dir / "display.txt", "\n", server, &status)) << test_support::read_text(dir / "server.txt");
+    auto env = window_environment(dir);
+    env.push_back({"DISPLAY", ":" + std::to_string(std::atoi(test_support::read_text(dir / "display.txt").c_str()))});
+    const pid_t program = test_support::spawn({TALLYBROOK_BIN}, dir, env, dir / "out.txt", dir / "err.txt");
+    ASSERT_GT(program, 0);
+    const bool waiting = wait_for_text(dir / "desktop.log", "wait-key", program, &status);
+    kill(server, SIGKILL);
+    test_support::wait_status(server);
+    ASSERT_TRUE(waiting) << "status " << status << "\n" << outputs(dir);
+    test_support::wait_status(program);
+    EXPECT_TRUE(records_written_again(dir / "TLYBRECS.DAT", old_file)) << outputs(dir);
+}
+
 } // namespace

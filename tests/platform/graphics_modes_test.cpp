@@ -22,7 +22,7 @@ public:
     long time_of_day() override { return 0; }
     void event(const std::string& line) override { events_->push_back(line); }
     void present() override {}
-    void finish(int) override {}
+    int finish(int status) override { return status; }
 
 private:
     std::vector<std::string>* events_;

@@ -100,4 +100,29 @@ TEST(KeyScript, PipeIsReadTokenByToken) {
     close(fds[0]);
 }
 
+// A script that never ends a token or a line is refused with its line
+// number instead of being read into all the memory there is.
+TEST(KeyScript, EndlessTokensAndLinesAreRefused) {
+    std::string many_keys;
+    while (many_keys.size() <= pc::detail::KeyScriptReader::LINE_LIMIT) many_keys += "Space ";
+    struct Case { const char* what; std::string text; std::string message; };
+    const Case cases[] = {
+        {"word", std::string(5000, 'x'), "key script line 1: token longer than 4096 characters"},
+        {"quoted text", "Enter\n\"" + std::string(5000, 'a') + "\"", "key script line 2: token longer than 4096 characters"},
+        {"line of keys", "Enter\n" + many_keys, "key script line 2: line longer than 1048576 characters"},
+        {"comment", "; " + std::string(2 << 20, 'c'), "key script line 1: line longer than 1048576 characters"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptItem> items;
+        std::string error;
+        EXPECT_FALSE(pc::detail::parse_key_script(c.text, items, &error)) << c.what;
+        EXPECT_EQ(error, c.message) << c.what;
+    }
+    // Just inside the limits.
+    std::vector<ScriptItem> items;
+    std::string error;
+    EXPECT_TRUE(pc::detail::parse_key_script("\"" + std::string(4094, 'a') + "\"", items, &error)) << error;
+    EXPECT_EQ(items.size(), 4094u);
+}
+
 } // namespace

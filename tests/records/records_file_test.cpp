@@ -302,12 +302,15 @@ void drop_write_rights() {
     if (geteuid() == 0 && setuid(65534) != 0) _exit(9);
 }
 
+// A records file that may not be written is left as it was. One that may,
+// in a directory that may not (no temporary file can be made beside it), is
+// written in place.
 TEST(RecordsFileOnDisk, UnwritablePlaceLeavesTheOldFileIntact) {
-    struct Case { const char* name; bool read_only_dir; bool read_only_file; };
+    struct Case { const char* name; bool read_only_dir; bool read_only_file; bool saved; };
     const Case cases[] = {
-        {"read-only directory", true, false},
-        {"read-only records file", false, true},
-        {"read-only directory and file", true, true},
+        {"read-only directory", true, false, true},
+        {"read-only records file", false, true, false},
+        {"read-only directory and file", true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,8 +326,9 @@ TEST(RecordsFileOnDisk, UnwritablePlaceLeavesTheOldFileIntact) {
                 students = fresh_table();
                 _exit(save_records() ? 0 : 1);
             },
-            testing::ExitedWithCode(1), "");
-        EXPECT_EQ(read_bytes(dir.file("TLYBRECS.DAT")), old_file);
+            testing::ExitedWithCode(c.saved ? 0 : 1), "");
+        EXPECT_EQ(read_bytes(dir.file("TLYBRECS.DAT")), c.saved ? encode_table(fresh_table()) : old_file);
+        chmod(dir.path().c_str(), 0777);
     }
 }
 

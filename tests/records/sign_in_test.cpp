@@ -304,4 +304,34 @@ TEST(SignIn, AnEmptyFirstRecordIsFilledAfterTheOthersAreRefused) {
     EXPECT_EQ(first_name(r, 2), "Cy");
 }
 
+// Records files whose name fields have no NUL: each name is read only to
+// the end of its field and shown cut to 17 characters; saving writes the
+// records back as they were read.
+TEST(SignIn, NamesWithoutTheirNulStayInsideTheirFields) {
+    struct Case { const char* what; uint8_t fill; std::size_t size; };
+    const Case cases[] = {
+        {"all A", 'A', 1524},
+        {"all 0xFF", 0xFF, 1524},
+        {"all 0x0D", 0x0D, 1524},
+        {"all 0x0A", 0x0A, 1524},
+        {"all A and more", 'A', 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scenario::Setup setup;
+        setup.records.assign(c.size, c.fill);
+        setup.keys = "Space \"n\" \"n\" \"n\" Space \"y\" Esc \"y\"";
+        const scenario::Result r = scenario::run(setup);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string name(17, static_cast<char>(c.fill));
+        EXPECT_TRUE(r.has_text(name + " " + name + " ?"));
+        EXPECT_TRUE(r.has_text(file_full));
+        EXPECT_TRUE(r.has_text(name + " !"));
+        StudentTable read{};
+        std::memset(&read, c.fill, sizeof read);
+        const StudentTable saved = r.table();
+        EXPECT_EQ(std::memcmp(&read, &saved, sizeof read), 0);
+    }
+}
+
 } // namespace

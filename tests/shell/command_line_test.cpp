@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +154,58 @@ TEST(CommandLine, AdapterNamesReachStartUp) {
             EXPECT_NE(trace.find("tone 280"), std::string::npos) << c.name;
         }
         EXPECT_NE(trace.find("exit 1"), std::string::npos) << c.name;
+    }
+}
+
+// Output that cannot be written and input that is neither a key script nor a
+// records file: a message that names the trouble and a failing status, never
+// an abort and never a wait without end.
+TEST(CommandLine, OutputAndInputThatCannotBeUsed) {
+    enum Records { FILE_OF_RECORDS, FIFO, DIRECTORY, DEVICE };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;   // after --headless
+        Records records;
+        int status;
+        const char* err;
+    };
+    const std::string long_path(5000, 'x');
+    const Case cases[] = {
+        {"trace to a full disk", {"--keys", "keys.txt", "--trace", "/dev/full"}, FILE_OF_RECORDS, 1,
+         "cannot write trace file /dev/full: No space left on device"},
+        {"screenshots where no file can be made", {"--keys", "keys.txt", "--screenshots", "/proc/self"},
+         FILE_OF_RECORDS, 1, "cannot write screenshot /proc/self/0001.png"},
+        {"screenshots path too long", {"--keys", "keys.txt", "--screenshots", long_path}, FILE_OF_RECORDS, 1,
+         "cannot make screenshot directory"},
+        {"keys from a device that never ends a token", {"--keys", "/dev/zero"}, FILE_OF_RECORDS, 2,
+         "key script line 1: token longer than 4096 characters"},
+        {"keys from a directory", {"--keys", "."}, FILE_OF_RECORDS, 1, "cannot read key script .: Is a directory"},
+        {"records a FIFO", {"--keys", "keys.txt"}, FIFO, 1, "cannot read TLYBRECS.DAT: not a regular file"},
+        {"records a directory", {"--keys", "keys.txt"}, DIRECTORY, 1, "cannot read TLYBRECS.DAT: not a regular file"},
+        {"records a device", {"--keys", "keys.txt"}, DEVICE, 1, "cannot read TLYBRECS.DAT: not a regular file"},
+    };
+    static StudentTable fresh{};
+    for (StudentRecord& record : fresh.records) make_fresh_record(record);
+    const std::vector<uint8_t> records = encode_table(fresh);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = fresh_dir("command_line_unusable");
+        std::ofstream(dir / "keys.txt") << "Space";
+        const fs::path file = dir / "TLYBRECS.DAT";
+        switch (c.records) {
+        case FILE_OF_RECORDS:
+            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(records.data()),
+                                                        static_cast<std::streamsize>(records.size()));
+            break;
+        case FIFO: ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); break;
+        case DIRECTORY: fs::create_directory(file); break;
+        case DEVICE: fs::create_symlink("/dev/zero", file); break;
+        }
+        std::vector<std::string> args = {"--headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const test_support::ProcessResult r = run(program(args), dir);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err.substr(0, 300);
     }
 }
 

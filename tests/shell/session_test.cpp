@@ -121,10 +121,10 @@ TEST(ExitQuestion, NSavesAtOnceAndLetsTheNextChildSignIn) {
 }
 
 TEST(ExitQuestion, ARecordsFileThatCannotBeWrittenIsLeftAsItWas) {
-    struct Case { const char* answer; const char* on_screen; const char* printed; };
+    struct Case { const char* answer; const char* on_screen; const char* printed; const char* on_stderr; };
     const Case cases[] = {
-        {"\"n\"", "Error updating the records file.", ""},
-        {"\"y\"", nullptr, "Cannot update the records file.\n"},
+        {"\"n\"", "Error updating the records file.", "", "Error updating the records file.\n"},
+        {"\"y\"", nullptr, "Cannot update the records file.\n", "Cannot update the records file.\n"},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.answer);
@@ -137,6 +137,16 @@ TEST(ExitQuestion, ARecordsFileThatCannotBeWrittenIsLeftAsItWas) {
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(r.records, setup.records);
         EXPECT_EQ(r.out, t.printed);
+        EXPECT_NE(r.err.find(t.on_stderr), std::string::npos) << r.err;
+        if (!t.on_screen) {
+            // The text screen keeps the message for seconds before the
+            // program (and its window) ends.
+            const std::vector<std::string> printed = r.events("print");
+            ASSERT_FALSE(printed.empty());
+            const std::size_t at = r.find_event("print " + printed.back());
+            ASSERT_LT(at, r.trace.size());
+            EXPECT_GE(std::stoll(r.trace.back()) - std::stoll(r.trace[at]), 5000);
+        }
         if (t.on_screen) {
             scenario::TextEvent message;
             ASSERT_TRUE(r.find_text(t.on_screen, &message));

@@ -21,6 +21,7 @@
 #include "platform/key_queue.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -48,6 +49,22 @@ long long wall_clock_ns() {
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
+// The window system's library turns SIGTERM and SIGINT into a request to
+// close the window; a hang-up (the terminal or the session closing) is sent
+// on as SIGTERM so that it closes the program the same way, records saved.
+void send_on_as_terminate(int) { ::kill(::getpid(), SIGTERM); }
+
+void forward_hang_up() {
+    struct sigaction terminate {};
+    if (::sigaction(SIGTERM, nullptr, &terminate) != 0 || terminate.sa_handler == SIG_DFL ||
+        terminate.sa_handler == SIG_IGN)
+        return;
+    struct sigaction hang_up {};
+    hang_up.sa_handler = &send_on_as_terminate;
+    sigemptyset(&hang_up.sa_mask);
+    ::sigaction(SIGHUP, &hang_up, nullptr);
+}
+
 class DesktopBackend final : public Backend {
 public:
     ~DesktopBackend() override { close(); }
@@ -62,7 +79,7 @@ public:
     long time_of_day() override;
     void event(const std::string&) override {}
     void present() override { redraw_if_due(); }
-    void finish(int status) override;
+    int finish(int status) override;
     void drop_typed_keys() override;
 
 private:
@@ -118,6 +135,7 @@ bool DesktopBackend::open(const Settings& settings, std::string* error) {
         return false;
     }
     video_started_ = true;
+    forward_hang_up();
     // Without a display SDL falls back on a window nobody can see; only take
     // that when it was asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -163,6 +181,15 @@ void DesktopBackend::open_audio() {
     // No sound device is no error: the program runs silently.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (log_) std::fprintf(log_, "audio none %s\n", SDL_GetError());
+        return;
+    }
+    // The "dummy" driver, which plays nothing, frees memory it does not own
+    // when its device is closed (seen with SDL 2.26) and ends the process at
+    // its exit: it is used as no device at all.
+    const char* audio_driver = SDL_GetCurrentAudioDriver();
+    if (audio_driver && std::strcmp(audio_driver, "dummy") == 0) {
+        if (log_) std::fprintf(log_, "audio none dummy driver\n");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     SDL_AudioSpec want{};
@@ -412,7 +439,7 @@ void DesktopBackend::draw() {
     }
 }
 
-void DesktopBackend::finish(int status) {
+int DesktopBackend::finish(int status) {
     if (window_) {
         draw();
         if (const char* path = std::getenv("TALLYBROOK_WINDOW_DUMP"))
@@ -425,6 +452,7 @@ void DesktopBackend::finish(int status) {
     }
     if (log_) std::fprintf(log_, "exit %d\n", status);
     close();
+    return status;
 }
 
 } // namespace

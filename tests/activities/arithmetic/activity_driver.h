@@ -153,7 +153,7 @@ public:
         }
     }
     void present() override { inner_->present(); }
-    void finish(int status) override { inner_->finish(status); }
+    int finish(int status) override { return inner_->finish(status); }
 
 private:
     void ask_child() {
