@@ -17,11 +17,16 @@ void (*window_hidden_handler)() = nullptr;
 void (*sudden_end_handler)() = nullptr;
 bool ending = false;   // end_program has begun
 
+// Runs before the backend's own clean-up at exit (it is registered after the
+// backend is made): after a sudden end that clean-up could only fail on a
+// window system that is gone, so the process ends here.
 void at_process_exit() {
-    if (!ending && sudden_end_handler) {
-        ending = true;
-        sudden_end_handler();
-    }
+    if (ending || !sudden_end_handler) return;
+    ending = true;
+    sudden_end_handler();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 } // namespace
 
@@ -44,6 +49,8 @@ bool start(const Settings& settings, std::string* error) {
         return false;
     }
     detail::set_backend(std::move(b));
+    static bool exit_hook = false;
+    if (!exit_hook) exit_hook = std::atexit(&at_process_exit) == 0;
     return true;
 }
 
@@ -59,11 +66,7 @@ void on_window_close(void (*handler)()) { window_close_handler = handler; }
 
 void on_window_hidden(void (*handler)()) { window_hidden_handler = handler; }
 
-void on_sudden_end(void (*handler)()) {
-    static bool registered = false;
-    if (!registered) registered = std::atexit(&at_process_exit) == 0;
-    sudden_end_handler = handler;
-}
+void on_sudden_end(void (*handler)()) { sudden_end_handler = handler; }
 
 void stop() {
     detail::flush_console_line();

@@ -49,7 +49,8 @@ void on_window_hidden(void (*handler)());
 
 // Called when the process is ended by something other than end_program
 // (the window system ending it when its connection is lost). The handler may
-// save what must not be lost; it must not end the program itself.
+// save what must not be lost; it must not end the program itself. The
+// process then ends at once with status 1.
 void on_sudden_end(void (*handler)());
 
 // Stops the backend without ending the process (tests start it again).

@@ -65,10 +65,7 @@ struct LiveRun {
         if (write(keys, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
         for (int i = 0; i < 2000; ++i) {
             const std::string trace = test_support::read_text(dir / "trace.txt");
-            int read = 0;
-            for (size_t at = trace.find(" key "); at != std::string::npos; at = trace.find(" key ", at + 1)) ++read;
-            if (read == count && trace.size() > 9 && trace.compare(trace.size() - 9, 9, "wait-key\n") == 0)
-                return true;
+            if (test_support::keys_read(trace) == count && test_support::waits_for_key(trace)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;

@@ -1,0 +1,208 @@
+// Children at the keyboard: key scripts drawn with a seeded generator,
+// weighted as children type, run through the headless program on every
+// adapter, from fresh and from random valid records files. Every run must
+// end by itself with status 0 (left at the exit question) or 3 (the keys used
+// up), without a signal or a sanitizer's report, and leave a records file
+// of three records whose levels are all ones the program can reach.
+//
+// TALLYBROOK_RANDOM_RUNS sets the runs per adapter (long soaks), and
+// TALLYBROOK_RANDOM_SEED the seed. A failing run's keys and records are kept
+// in the tests' output directory.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "records/records_file.h"
+#include "records/student_table.h"
+#include "support/scenario.h"
+#include "support/subprocess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+long setting(const char* name, long fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::strtol(value, nullptr, 10) : fallback;
+}
+
+// Top levels of slots 0 to 8, as the activity graph shows them.
+constexpr int16_t top_levels[9] = {5, 9, 7, 4, 5, 4, 4, 4, 3};
+
+struct Weighted {
+    int weight;
+    std::vector<std::string> tokens;   // one is drawn
+};
+
+std::string random_key(std::mt19937& draw) {
+    static const std::vector<Weighted> keys = {
+        {28, {"\"0\"", "\"1\"", "\"2\"", "\"3\"", "\"4\"", "\"5\"", "\"6\"", "\"7\"", "\"8\"", "\"9\""}},
+        {14, {"Enter"}},
+        {5, {"Backspace"}},
+        {8, {"\"y\"", "\"n\"", "\"Y\"", "\"N\""}},
+        {7, {"Space"}},
+        {9, {"\"a\"", "\"k\"", "\"q\"", "\"Q\"", "\"h\"", "\"P\"", "\"x\"", "\"m\"", "\"s\""}},
+        {4, {"Esc"}},
+        {1, {"Alt-F9"}},
+        {2, {"\"p\""}},
+        {5, {"Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del"}},
+        {3, {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "Tab"}},
+        {2, {"byte:RAW"}},
+    };
+    int total = 0;
+    for (const Weighted& k : keys) total += k.weight;
+    int pick = static_cast<int>(draw() % static_cast<unsigned>(total));
+    for (const Weighted& k : keys) {
+        if (pick < k.weight) {
+            const std::string& token = k.tokens[draw() % k.tokens.size()];
+            if (token == "byte:RAW") return "byte:" + std::to_string(draw() % 256);
+            return token;
+        }
+        pick -= k.weight;
+    }
+    return "Enter";
+}
+
+void random_text(char* field, int size, int longest, std::mt19937& draw) {
+    const int length = static_cast<int>(draw() % static_cast<unsigned>(longest + 1));
+    for (int i = 0; i < length; ++i) field[i] = static_cast<char>('A' + draw() % 26);
+    field[length] = '\0';
+    (void)size;
+}
+
+// Records a program could have written: names with their NULs, levels inside
+// their tables, counts of whole sets.
+StudentTable random_records(std::mt19937& draw) {
+    StudentTable table = scenario::students();
+    for (StudentRecord& record : table.records) {
+        if (draw() % 4 == 0) continue;   // left empty
+        random_text(record.first_name, NAME_SIZE, NAME_SIZE - 1, draw);
+        if (record.first_name[0] == '\0') record.first_name[0] = 'Z';
+        random_text(record.last_name, NAME_SIZE, NAME_SIZE - 1, draw);
+        for (auto& name : record.word_problem_names)
+            if (draw() % 3 == 0) random_text(name, WORD_NAME_SIZE, WORD_NAME_SIZE - 1, draw);
+        for (int slot = 0; slot < 9; ++slot) {
+            ProgressSlot& p = record.progress[slot];
+            p.level = static_cast<int16_t>(1 + draw() % static_cast<unsigned>(top_levels[slot]));
+            p.tried = static_cast<int16_t>(4 * (draw() % 200));
+            p.right = static_cast<int16_t>(p.tried == 0 ? 0 : draw() % static_cast<unsigned>(p.tried + 1));
+        }
+    }
+    return table;
+}
+
+// What a records file left by a run must be; "" when it is.
+std::string check_records(const std::vector<uint8_t>& file, const StudentTable& before, int keys) {
+    if (file.size() < static_cast<size_t>(TABLE_SIZE) || file.size() > 2u * TABLE_SIZE)
+        return "records file of " + std::to_string(file.size()) + " bytes";
+    StudentTable after{};
+    decode_table(file, after);
+    if (scenario::records_file(after) != file) return "records file is not the encoding of a table";
+    for (int r = 0; r < STUDENT_COUNT; ++r) {
+        const StudentRecord& rec = after.records[r];
+        const std::string where = "record " + std::to_string(r);
+        if (field_length(rec.first_name, NAME_SIZE) >= NAME_SIZE || field_length(rec.last_name, NAME_SIZE) >= NAME_SIZE)
+            return where + ": a name without its NUL";
+        for (const auto& name : rec.word_problem_names)
+            if (field_length(name, WORD_NAME_SIZE) >= WORD_NAME_SIZE) return where + ": a word name without its NUL";
+        for (int slot = 0; slot < 9; ++slot) {
+            const int level = rec.progress[slot].level;
+            const int start = before.records[r].progress[slot].level;
+            // A level rises by one per recorded set at most; the tables of
+            // Counting, Add, Subtract, Multiply and Tell Time stop one above
+            // their top.
+            const bool open_ended = slot == 4 || slot >= 6;
+            const int highest = open_ended ? std::max<int>(start, top_levels[slot]) + keys / 4
+                                           : top_levels[slot] + 1;
+            if (level < 1 || level > highest)
+                return where + " slot " + std::to_string(slot) + ": level " + std::to_string(level);
+        }
+        for (int slot = 9; slot < SLOT_COUNT; ++slot)
+            if (rec.progress[slot].level != 1) return where + ": an unused slot changed";
+    }
+    return "";
+}
+
+class RandomKeys : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RandomKeys, ProgramSurvivesChildrensTyping) {
+    const char* adapter = GetParam();
+    const long runs = setting("TALLYBROOK_RANDOM_RUNS", 6);
+    const unsigned seed = static_cast<unsigned>(setting("TALLYBROOK_RANDOM_SEED", 12));
+    std::seed_seq seeds{seed, static_cast<unsigned>(adapter[0]), static_cast<unsigned>(adapter[1])};
+    std::mt19937 draw(seeds);
+    const fs::path dir = test_support::fresh_dir(std::string("random_keys_") + adapter);
+    long total_keys = 0;
+
+    for (long run = 0; run < runs; ++run) {
+        const bool fresh = run % 2 == 0;
+        const StudentTable before = fresh ? scenario::students() : random_records(draw);
+        const std::vector<uint8_t> records = scenario::records_file(before);
+        {
+            std::ofstream out(dir / "TLYBRECS.DAT", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size()));
+        }
+        const int count = 150 + static_cast<int>(draw() % 650);
+        std::string script;
+        for (int i = 0; i < count; ++i) script += random_key(draw) + (i % 16 == 15 ? "\n" : " ");
+        std::ofstream(dir / "keys.txt", std::ios::trunc) << script;
+
+        const pid_t pid = test_support::spawn({TALLYBROOK_BIN, "--headless", "--adapter", adapter, "--keys",
+                                               "keys.txt", "--trace", "trace.txt"},
+                                              dir, {}, dir / "out.txt", dir / "err.txt");
+        ASSERT_GT(pid, 0);
+        // A run that does not end within this time is taken as hung.
+        int raw = 0;
+        bool ended = false;
+        for (int waited = 0; waited < 180000 && !ended; waited += 5) {
+            if (waitpid(pid, &raw, WNOHANG) == pid) ended = true;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &raw, 0);
+        }
+
+        const std::string err = test_support::read_text(dir / "err.txt");
+        const std::string trace = test_support::read_text(dir / "trace.txt");
+        const int read = test_support::keys_read(trace);
+        total_keys += read;
+        std::string finding;
+        if (!ended) finding = "no end within 180 s";
+        else if (WIFSIGNALED(raw)) finding = "ended by signal " + std::to_string(WTERMSIG(raw));
+        else if (WEXITSTATUS(raw) != 0 && WEXITSTATUS(raw) != 3) finding = "status " + std::to_string(WEXITSTATUS(raw));
+        else if (err.find("Sanitizer") != std::string::npos || err.find("runtime error") != std::string::npos)
+            finding = "sanitizer report";
+        else {
+            const std::string text = test_support::read_text(dir / "TLYBRECS.DAT");
+            finding = check_records(std::vector<uint8_t>(text.begin(), text.end()), before, read);
+        }
+        if (!finding.empty()) {
+            const fs::path kept = dir / ("failed-run-" + std::to_string(run));
+            fs::create_directories(kept);
+            std::ofstream(kept / "keys.txt") << script;
+            std::ofstream(kept / "TLYBRECS.DAT", std::ios::binary)
+                .write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size()));
+            FAIL() << adapter << " seed " << seed << " run " << run << ": " << finding << "\n"
+                   << err.substr(0, 2000) << "\nkeys and records kept in " << kept;
+        }
+    }
+    std::printf("random keys on %s: %ld runs, %ld keys read, seed %u\n", adapter, runs, total_keys, seed);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryAdapter, RandomKeys,
+                         ::testing::Values("vga", "ega", "egamono", "cga", "hercules", "ibm8514"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+} // namespace
