@@ -6,6 +6,7 @@
 // seed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +86,7 @@ TEST(KillDuringSave, RecordsAreOldOrNewAndNoTemporaryStays) {
         fs::remove(dir / "trace.txt");
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
+        fcntl(fds[1], F_SETFD, FD_CLOEXEC);   // only the program reads the keys
         const pid_t pid = test_support::spawn({TALLYBROOK_BIN, "--headless", "--keys",
                                                "/dev/fd/" + std::to_string(fds[0]), "--trace", "trace.txt"},
                                               dir, {}, dir / "out.txt", dir / "err.txt");

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -48,6 +49,9 @@ struct LiveRun {
     explicit LiveRun(const fs::path& where) : dir(where) {
         int fds[2];
         if (pipe(fds) != 0) return;
+        // Only the program gets the reading end; no other child keeps the
+        // writing end open.
+        fcntl(fds[1], F_SETFD, FD_CLOEXEC);
         pid = test_support::spawn({TALLYBROOK_BIN, "--headless", "--keys", "/dev/fd/" + std::to_string(fds[0]),
                                    "--trace", "trace.txt"},
                                   dir, {}, dir / "out.txt", dir / "err.txt");
@@ -56,6 +60,11 @@ struct LiveRun {
     }
     ~LiveRun() {
         if (keys >= 0) close(keys);
+        // A program still running after a failed check is not left behind.
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
     }
 
     // Types the keys and waits until the program has read `count` key bytes
