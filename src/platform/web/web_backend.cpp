@@ -154,7 +154,7 @@ public:
     long time_of_day() override;
     void event(const std::string& line) override;
     void present() override {}
-    void finish(int status) override;
+    int finish(int status) override;
     void file_replaced(const std::string&) override { web_store(); }
     void drop_typed_keys() override;
 
@@ -345,8 +345,8 @@ void WebBackend::draw() {
     web_show(rgba_.data(), width, height);
 }
 
-void WebBackend::finish(int status) {
-    if (finished_) return;
+int WebBackend::finish(int status) {
+    if (finished_) return status;
     finished_ = true;
     // From now on the page's keys are the page's again.
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
@@ -357,6 +357,7 @@ void WebBackend::finish(int status) {
     // the page says the program has ended.
     web_wait_for_storage();
     web_ended(status);
+    return status;
 }
 
 } // namespace
