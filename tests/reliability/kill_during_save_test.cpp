@@ -96,7 +96,8 @@ TEST(KillDuringSave, RecordsAreOldOrNewAndNoTemporaryStays) {
         ASSERT_TRUE(waits_after(dir / "trace.txt", to_question_keys)) << test_support::read_text(dir / "err.txt");
 
         // 'y' leaves and saves; 'n' saves and goes on to the next sign-in.
-        const char* answer = trial % 2 == 0 ? "\"y\"\n" : "\"n\"\n";
+        // The measuring runs answer 'y', so that they end by themselves.
+        const char* answer = trial < 0 || trial % 2 == 0 ? "\"y\"\n" : "\"n\"\n";
         const auto sent = Clock::now();
         ASSERT_EQ(write(fds[1], answer, 4), 4);
         if (trial < 0) {
