@@ -1,7 +1,28 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages that are missing: by default those that
+# building and playing need; with --package also what making the Debian
+# package needs; with --tests also those that the tests and the package
+# checks need. --list prints the packages instead of installing them.
 set -e
-PACKAGES="build-essential cmake pkg-config libsdl2-dev libpng-dev libstb-dev hershey-fonts-data console-setup-linux libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth chromium poppler-utils"
+PLAY_PACKAGES="build-essential cmake pkg-config libsdl2-dev libpng-dev hershey-fonts-data console-setup-linux"
+PACKAGE_PACKAGES="file"
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang appstream desktop-file-utils chromium poppler-utils"
+
+PACKAGES="$PLAY_PACKAGES"
+list=""
+for arg in "$@"; do
+  case "$arg" in
+    --package) PACKAGES="$PLAY_PACKAGES $PACKAGE_PACKAGES" ;;
+    --tests) PACKAGES="$PLAY_PACKAGES $PACKAGE_PACKAGES $TEST_PACKAGES" ;;
+    --list) list=yes ;;
+    *) echo "usage: $0 [--package | --tests] [--list]" >&2; exit 2 ;;
+  esac
+done
+if [ -n "$list" ]; then
+  echo $PACKAGES
+  exit 0
+fi
+
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -3,7 +3,7 @@
 # with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -e
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh --tests
 ./scripts/build.sh build
 (cd build && ctest --output-on-failure -j "$(nproc)")
 ./scripts/build.sh build-sanitize -DTALLYBROOK_SANITIZE=ON -DTALLYBROOK_BENCH=OFF

@@ -18,6 +18,10 @@ bool write_file_atomic(const std::string& path, const uint8_t* bytes, size_t cou
 
 bool file_exists(const std::string& path);
 
+// Creates a directory and any missing parents, each readable by its owner
+// only. True when the directory is there afterwards.
+bool make_directories(const std::string& path);
+
 // A block of memory for image buffers; nullptr when it cannot be had.
 void* allocate(size_t bytes);
 void release(void* block);

@@ -1,5 +1,7 @@
 #include "records/records_file.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "kit/sound.h"
@@ -9,6 +11,8 @@
 #include "shell/session_state.h"
 
 const char* const RECORDS_FILE_NAME = "TLYBRECS.DAT";
+
+std::string records_path = RECORDS_FILE_NAME;
 
 const char default_word_names[WORD_NAME_COUNT][WORD_NAME_SIZE] = {
     "Susan", "Brian", "James", "Jacob", "Taryn", "Maya",
@@ -115,9 +119,60 @@ size_t decoded_size(const std::vector<uint8_t>& file) {
     return size;
 }
 
+std::string records_path_for(const RecordsPlace& place) {
+    if (!place.file.empty()) return place.file;
+    if (!place.user_records) return RECORDS_FILE_NAME;
+    std::string data;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') {
+        data = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] == '\0') return "";
+        data = std::string(home) + "/.local/share";
+    }
+    while (data.size() > 1 && data.back() == '/') data.pop_back();
+    return data + "/tallybrook/" + RECORDS_FILE_NAME;
+}
+
+bool write_fresh_records(const std::string& path) {
+    static StudentTable fresh{};
+    for (StudentRecord& record : fresh.records) make_fresh_record(record);
+    const std::vector<uint8_t> bytes = encode_table(fresh);
+    return pc::write_file_atomic(path, bytes.data(), bytes.size());
+}
+
+bool prepare_user_records(const std::string& path, std::string* error) {
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
+    if (!pc::make_directories(directory)) {
+        *error = "cannot make the records directory " + directory;
+        return false;
+    }
+    if (pc::file_exists(path)) return true;
+    if (!write_fresh_records(path)) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
 void load_records() {
     std::vector<uint8_t> file;
-    if (!pc::read_file(RECORDS_FILE_NAME, file)) {
+    if (!pc::read_file(records_path, file)) {
+        if (records_path == RECORDS_FILE_NAME) {
+            std::fprintf(stderr,
+                         "tallybrook: there is no %s in this directory.\n"
+                         "  tallybrook --new-records    writes one with three fresh records here;\n"
+                         "  tallybrook --user-records   keeps the records in your own data directory\n"
+                         "                              (~/.local/share/tallybrook) and makes them there.\n",
+                         RECORDS_FILE_NAME);
+        } else {
+            std::fprintf(stderr,
+                         "tallybrook: cannot read the records file %s.\n"
+                         "  tallybrook --records %s --new-records   writes it with three fresh records.\n",
+                         records_path.c_str(), records_path.c_str());
+        }
         gfx::outtextxy(session.unit_x / 3, session.unit_y * 4, "Cannot open records file...");
         beep(280, 40);
         wait_ms(session.speed_factor * 50);
@@ -128,7 +183,7 @@ void load_records() {
 
 bool save_records() {
     const std::vector<uint8_t> file = encode_table(students);
-    return pc::write_file_atomic(RECORDS_FILE_NAME, file.data(), file.size());
+    return pc::write_file_atomic(records_path, file.data(), file.size());
 }
 
 void make_fresh_record(StudentRecord& record) {
