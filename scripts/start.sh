@@ -7,5 +7,5 @@ set -e
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target tallybrook -j "$(nproc)"
+cmake --build build --target tallybrook tallybrook_icons -j "$(nproc)"
 exec ./build/tallybrook --user-records "$@"
