@@ -1,12 +1,34 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages that are missing: by default those that
+# building and playing need; with --package also what making the Debian
+# package needs; with --tests also those that the tests and the package
+# checks need (the web page's among them); with --web what building the web
+# page needs. --list prints the packages instead of installing them.
 set -e
-PACKAGES="build-essential cmake pkg-config libsdl2-dev libpng-dev libstb-dev hershey-fonts-data console-setup-linux libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth chromium poppler-utils"
-# The web page: --web adds its build (Emscripten) and the browser its tests drive.
+PLAY_PACKAGES="build-essential cmake pkg-config libsdl2-dev libpng-dev hershey-fonts-data console-setup-linux"
+PACKAGE_PACKAGES="file"
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang appstream desktop-file-utils chromium poppler-utils"
+# The web page: its build (Emscripten) and the browser its tests drive.
 WEB_PACKAGES="emscripten chromium chromium-driver python3-selenium"
+
+PACKAGES="$PLAY_PACKAGES"
+extra=""
+list=""
 for arg in "$@"; do
-  if [ "$arg" = "--web" ]; then PACKAGES="$PACKAGES $WEB_PACKAGES"; fi
+  case "$arg" in
+    --package) extra="$extra $PACKAGE_PACKAGES" ;;
+    --tests) extra="$extra $PACKAGE_PACKAGES $TEST_PACKAGES $WEB_PACKAGES" ;;
+    --web) extra="$extra $WEB_PACKAGES" ;;
+    --list) list=yes ;;
+    *) echo "usage: $0 [--package] [--tests] [--web] [--list]" >&2; exit 2 ;;
+  esac
 done
+PACKAGES="$PLAY_PACKAGES $extra"
+if [ -n "$list" ]; then
+  echo $PACKAGES
+  exit 0
+fi
+
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,15 +1,11 @@
 #!/bin/sh
-# Installs what is missing, builds the program, creates the records file in the
-# per-user data directory when there is none, and starts the program there.
+# Installs what playing needs when it is missing, builds the program and
+# starts it with the records in the per-user data directory
+# (${XDG_DATA_HOME:-~/.local/share}/tallybrook, made on first use).
 # Options are passed on to the program (for example --fullscreen).
 set -e
 cd "$(dirname "$0")/.."
-root=$(pwd)
 ./scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target tallybrook -j "$(nproc)"
-data="${XDG_DATA_HOME:-$HOME/.local/share}/tallybrook"
-mkdir -p "$data"
-cd "$data"
-[ -e TLYBRECS.DAT ] || "$root/build/tallybrook" --new-records
-exec "$root/build/tallybrook" "$@"
+cmake --build build --target tallybrook tallybrook_icons -j "$(nproc)"
+exec ./build/tallybrook --user-records "$@"

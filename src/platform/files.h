@@ -47,6 +47,10 @@ bool is_temporary_name(const std::string& name, const std::string& file_name);
 
 bool file_exists(const std::string& path);
 
+// Creates a directory and any missing parents, each readable by its owner
+// only. True when the directory is there afterwards.
+bool make_directories(const std::string& path);
+
 // A block of memory for image buffers; nullptr when it cannot be had.
 void* allocate(size_t bytes);
 void release(void* block);

@@ -1,6 +1,7 @@
 #include "records/records_file.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "shell/session_state.h"
 
 const char* const RECORDS_FILE_NAME = "TLYBRECS.DAT";
+
+std::string records_path = RECORDS_FILE_NAME;
 
 const char default_word_names[WORD_NAME_COUNT][WORD_NAME_SIZE] = {
     "Susan", "Brian", "James", "Jacob", "Taryn", "Maya",
@@ -136,21 +139,72 @@ namespace {
 
 } // namespace
 
+std::string records_path_for(const RecordsPlace& place) {
+    if (!place.file.empty()) return place.file;
+    if (!place.user_records) return RECORDS_FILE_NAME;
+    std::string data;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') {
+        data = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] == '\0') return "";
+        data = std::string(home) + "/.local/share";
+    }
+    while (data.size() > 1 && data.back() == '/') data.pop_back();
+    return data + "/tallybrook/" + RECORDS_FILE_NAME;
+}
+
+bool write_fresh_records(const std::string& path) {
+    static StudentTable fresh{};
+    for (StudentRecord& record : fresh.records) make_fresh_record(record);
+    const std::vector<uint8_t> bytes = encode_table(fresh);
+    return pc::write_file_atomic(path, bytes.data(), bytes.size());
+}
+
+bool prepare_user_records(const std::string& path, std::string* error) {
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
+    if (!pc::make_directories(directory)) {
+        *error = "cannot make the records directory " + directory;
+        return false;
+    }
+    if (pc::file_exists(path)) return true;
+    if (!write_fresh_records(path)) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
 void load_records() {
     // The program holds the file from here to its end, so that a second
     // program on the same records cannot overwrite this one's work.
     std::vector<uint8_t> file;
     std::string reason;
-    const pc::HeldFile result = pc::open_held_file(RECORDS_FILE_NAME, RECORDS_READ_LIMIT, file, &reason);
+    const pc::HeldFile result = pc::open_held_file(records_path, RECORDS_READ_LIMIT, file, &reason);
     if (result == pc::HeldFile::in_use) {
         std::fprintf(stderr,
                      "tallybrook: %s is in use by another Tallybrook 1+2; only one may use it at a time.\n",
-                     RECORDS_FILE_NAME);
+                     records_path.c_str());
         stop_loading("The records file is in use by another Tallybrook 1+2.");
     }
     if (result != pc::HeldFile::opened) {
-        if (result != pc::HeldFile::missing)
-            std::fprintf(stderr, "tallybrook: cannot read %s: %s\n", RECORDS_FILE_NAME, reason.c_str());
+        if (result != pc::HeldFile::missing) {
+            std::fprintf(stderr, "tallybrook: cannot read %s: %s\n", records_path.c_str(), reason.c_str());
+        } else if (records_path == RECORDS_FILE_NAME) {
+            std::fprintf(stderr,
+                         "tallybrook: there is no %s in this directory.\n"
+                         "  tallybrook --new-records    writes one with three fresh records here;\n"
+                         "  tallybrook --user-records   keeps the records in your own data directory\n"
+                         "                              (~/.local/share/tallybrook) and makes them there.\n",
+                         RECORDS_FILE_NAME);
+        } else {
+            std::fprintf(stderr,
+                         "tallybrook: cannot read the records file %s.\n"
+                         "  tallybrook --records %s --new-records   writes it with three fresh records.\n",
+                         records_path.c_str(), records_path.c_str());
+        }
         stop_loading("Cannot open records file...");
     }
     decode_table(file, students);
@@ -158,7 +212,7 @@ void load_records() {
 
 bool save_records() {
     const std::vector<uint8_t> file = encode_table(students);
-    return pc::write_file_atomic(RECORDS_FILE_NAME, file.data(), file.size());
+    return pc::write_file_atomic(records_path, file.data(), file.size());
 }
 
 void make_fresh_record(StudentRecord& record) {

@@ -3,11 +3,41 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "records/student_table.h"
 
 extern const char* const RECORDS_FILE_NAME;  // "TLYBRECS.DAT"
+
+// Where the records file is kept, as the command line asks.
+struct RecordsPlace {
+    std::string file;            // --records FILE: that file; "" not asked
+    bool user_records = false;   // --user-records: the per-user data directory
+};
+
+// The one rule for finding the records file; everything that reads or writes
+// the records (the start-up, --new-records, --report) takes its path here:
+// - --records FILE: FILE, as given (relative to the current directory);
+// - --user-records: $XDG_DATA_HOME/tallybrook/TLYBRECS.DAT, where an unset,
+//   empty or relative XDG_DATA_HOME means $HOME/.local/share;
+// - neither: TLYBRECS.DAT in the current directory.
+// Returns "" when --user-records is asked and HOME is not set either.
+std::string records_path_for(const RecordsPlace& place);
+
+// The file load_records() and save_records() use: TLYBRECS.DAT unless the
+// start-up set another path from records_path_for().
+extern std::string records_path;
+
+// For --user-records: creates the file's directory (and its parents) and, when
+// there is no file yet, writes one of three fresh records. False, with a
+// message in *error, when that cannot be done. An existing file is never
+// touched.
+bool prepare_user_records(const std::string& path, std::string* error);
+
+// Writes a file of three fresh records, the empty state of the program.
+// False when it cannot be written.
+bool write_fresh_records(const std::string& path);
 
 extern const char default_word_names[WORD_NAME_COUNT][WORD_NAME_SIZE];
 extern const char default_encouraging_words[ENCOURAGING_COUNT][ENCOURAGING_SIZE];
@@ -31,8 +61,8 @@ bool is_records_file(const std::vector<uint8_t>& file);
 constexpr size_t RECORDS_READ_LIMIT = 2 * TABLE_SIZE + 1;
 
 // Fills the StudentTable from the file and holds the file for the rest of the
-// run; ends the program when it is missing, is no file, cannot be read or is
-// in use by another program.
+// run; ends the program when it is missing (after telling on standard error
+// how to make one), is no file, cannot be read or is in use by another program.
 void load_records();
 // Writes the StudentTable; false when the file could not be written (the old
 // file is then left as it was).

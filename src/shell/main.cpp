@@ -20,8 +20,9 @@ namespace {
 
 const char usage_text[] =
     "Usage: tallybrook [OPTION]...\n"
-    "Tallybrook 1+2, a mathematics tutor for grades 1 and 2. Start it in the\n"
-    "directory that holds its records file, TLYBRECS.DAT.\n"
+    "Tallybrook 1+2, a mathematics tutor for grades 1 and 2. Its records file,\n"
+    "TLYBRECS.DAT, is read from the current directory unless --records or\n"
+    "--user-records says otherwise.\n"
     "\n"
     "  --adapter NAME     the display adapter shown: vga (the default), ega, egamono,\n"
     "                     cga, hercules or ibm8514 (mcga, ega64, att400 and pc3270\n"
@@ -32,10 +33,16 @@ const char usage_text[] =
     "  --keys FILE        headless: the key script to type ('-' reads standard input)\n"
     "  --trace FILE       headless: write the events of the run to FILE\n"
     "  --screenshots DIR  headless: a PNG of the screen at each key read and at the end\n"
-    "  --new-records      write TLYBRECS.DAT with three fresh records into the current\n"
-    "                     directory and stop (an existing file is never replaced)\n"
+    "  --records FILE     keep the records in FILE (one file per group of children)\n"
+    "  --user-records     keep the records in the per-user data directory,\n"
+    "                     $XDG_DATA_HOME/tallybrook (~/.local/share/tallybrook),\n"
+    "                     making a file of three fresh records there on first use\n"
+    "  --new-records      write the records file (TLYBRECS.DAT in the current directory\n"
+    "                     unless --records or --user-records names another) with three\n"
+    "                     fresh records and stop (an existing file is never replaced)\n"
     "  --report [FILE]... write a progress report of the records files (by default\n"
-    "                     TLYBRECS.DAT here) and stop; the files are only read\n"
+    "                     the records file the options above choose) and stop;\n"
+    "                     the files are only read\n"
     "  --format FORMAT    the report as text (the default), csv or html\n"
     "  -o FILE            write the report to FILE; its name ending in .txt, .csv,\n"
     "                     .html or .htm chooses the format unless --format does\n"
@@ -57,21 +64,19 @@ int usage_error(const std::string& message) {
     return 2;
 }
 
-// Writes TLYBRECS.DAT of three fresh records, the empty state of the program.
-int write_new_records() {
-    if (pc::file_exists(RECORDS_FILE_NAME)) {
-        std::fprintf(stderr, "tallybrook: %s already exists here; it was left as it is.\n",
-                     RECORDS_FILE_NAME);
+// Writes the records file of three fresh records, the empty state of the
+// program; in the per-user data directory, the directory is made first.
+int write_new_records(bool user_records) {
+    if (pc::file_exists(records_path)) {
+        std::fprintf(stderr, "tallybrook: %s already exists; it was left as it is.\n", records_path.c_str());
         return 1;
     }
-    static StudentTable fresh{};
-    for (StudentRecord& record : fresh.records) make_fresh_record(record);
-    const std::vector<uint8_t> bytes = encode_table(fresh);
-    if (!pc::write_file_atomic(RECORDS_FILE_NAME, bytes.data(), bytes.size())) {
-        std::fprintf(stderr, "tallybrook: cannot write %s in this directory.\n", RECORDS_FILE_NAME);
+    std::string error;
+    if (user_records ? !prepare_user_records(records_path, &error) : !write_fresh_records(records_path)) {
+        std::fprintf(stderr, "tallybrook: cannot write %s.\n", records_path.c_str());
         return 1;
     }
-    std::printf("Wrote %s with three fresh records.\n", RECORDS_FILE_NAME);
+    std::printf("Wrote %s with three fresh records.\n", records_path.c_str());
     return 0;
 }
 
@@ -116,6 +121,7 @@ int main(int argc, char** argv) {
     pc::Settings settings;
     settings.headless = false;
     bool new_records = false;
+    RecordsPlace records_place;
     bool headless_only = false;   // an option that works only without a window
     bool report = false;
     std::vector<std::string> report_files;
@@ -139,7 +145,7 @@ int main(int argc, char** argv) {
         };
         const bool takes_value = option == "--adapter" || option == "--keys" ||
                                  option == "--trace" || option == "--screenshots" ||
-                                 option == "--format" || option == "-o";
+                                 option == "--records" || option == "--format" || option == "-o";
         if (takes_value) {
             if (!take_value() || value.empty())
                 return usage_error("option " + option + " needs a value");
@@ -171,6 +177,10 @@ int main(int argc, char** argv) {
             settings.fullscreen = true;
         } else if (option == "--mute") {
             settings.mute = true;
+        } else if (option == "--records") {
+            records_place.file = value;
+        } else if (option == "--user-records") {
+            records_place.user_records = true;
         } else if (option == "--new-records") {
             new_records = true;
         } else if (option == "--report") {
@@ -194,7 +204,15 @@ int main(int argc, char** argv) {
     if (headless_only && !settings.headless)
         return usage_error("--keys, --trace and --screenshots work only with --headless");
 
-    if (new_records) return write_new_records();
+    if (!records_place.file.empty() && records_place.user_records)
+        return usage_error("--records and --user-records cannot be used together");
+
+    records_path = records_path_for(records_place);
+    if (records_path.empty()) {
+        std::fprintf(stderr, "tallybrook: neither XDG_DATA_HOME nor HOME names a directory for the records.\n");
+        return 1;
+    }
+    if (new_records) return write_new_records(records_place.user_records);
     if (report) {
         ReportFormat format = ReportFormat::text;
         if (report_format == "csv") format = ReportFormat::csv;
@@ -203,11 +221,18 @@ int main(int argc, char** argv) {
             return usage_error("unknown report format '" + report_format + "'");
         if (report_format.empty() && !report_output.empty() && !format_from_file_name(report_output, format))
             return usage_error("cannot tell the report format from '" + report_output + "'; add --format");
-        if (report_files.empty()) report_files.push_back(RECORDS_FILE_NAME);
+        if (report_files.empty()) report_files.push_back(records_path);
         return run_report(report_files, format, report_output);
     }
     if (!report_format.empty() || !report_output.empty())
         return usage_error("--format and -o work only with --report");
+    if (records_place.user_records) {
+        std::string error;
+        if (!prepare_user_records(records_path, &error)) {
+            std::fprintf(stderr, "tallybrook: %s.\n", error.c_str());
+            return 1;
+        }
+    }
 
     pc::on_window_close(&leave_on_window_close);
     pc::on_window_hidden(&save_on_window_hidden);

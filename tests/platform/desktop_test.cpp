@@ -143,6 +143,31 @@ TEST(DesktopPicture, FillsTheLargest4By3Rectangle) {
     }
 }
 
+TEST(DesktopPicture, WindowOpensAtAWholeMultipleThatSuitsTheDesktop) {
+    struct Case {
+        int picture_w, picture_h, desktop_w, desktop_h;
+        int w, h;
+    };
+    const Case cases[] = {
+        {640, 480, 1280, 1024, 640, 480},     // twice would pass three quarters of 1024
+        {640, 480, 2560, 1600, 1280, 960},
+        {640, 480, 1920, 1080, 640, 480},
+        {640, 480, 3840, 2160, 1920, 1440},
+        {640, 480, 5120, 1440, 1280, 960},    // very wide: the height decides
+        {640, 480, 1280, 800, 640, 480},      // less than the picture's height
+        {640, 480, 640, 480, 640, 480},       // the picture fills the desktop
+        {720, 540, 2560, 1600, 1440, 1080},   // Hercules
+        {1024, 768, 1280, 1024, 1024, 768},   // 8514: 768 is three quarters of 1024
+        {1024, 768, 800, 600, 800, 600},      // smaller than the picture: shrunk to fit
+        {640, 480, 600, 800, 600, 450},
+    };
+    for (const Case& c : cases) {
+        const SDL_Point size = opening_window_size(c.picture_w, c.picture_h, c.desktop_w, c.desktop_h);
+        EXPECT_EQ(size.x, c.w) << c.picture_w << " on " << c.desktop_w << "x" << c.desktop_h;
+        EXPECT_EQ(size.y, c.h) << c.picture_w << " on " << c.desktop_w << "x" << c.desktop_h;
+    }
+}
+
 // ---- Speaker -------------------------------------------------------------
 
 struct ToneFound {
@@ -515,6 +540,34 @@ TEST(DesktopWindow, ProgramShowsTheMissingRecordsMessageAndWritesNothingOnClose)
         }
     EXPECT_GT(inside, 27 * 8);   // at least a few pixels a letter
     EXPECT_EQ(outside, 0);
+}
+
+// On a real display the program's window opens at the size that suits the
+// screen and shows the icon made from its title screen.
+TEST(DesktopWindow, OpensAtItsSizeWithItsIcon) {
+    struct Case {
+        const char* screen;
+        int width, height;
+    };
+    const Case cases[] = {{"1280x1024x24", 640, 480}, {"2560x1600x24", 1280, 960}};
+    for (const Case& c : cases) {
+        const fs::path dir = test_support::fresh_dir("desktop_opening_size");
+        const pid_t runner = start_in_window({"-s", std::string("-screen 0 ") + c.screen, TALLYBROOK_BIN}, dir,
+                                             window_environment(dir));
+        ASSERT_GT(runner, 0);
+        int status = -1;
+        ASSERT_TRUE(wait_for_text(dir / "desktop.log", "speaker 0 ", runner, &status))
+            << c.screen << " status " << status << "\n" << outputs(dir);
+        const std::string log = test_support::read_text(dir / "desktop.log");
+        kill(std::atoi(log.c_str() + log.find("pid ") + 4), SIGTERM);
+        EXPECT_EQ(test_support::wait_status(runner), 1) << outputs(dir);
+        EXPECT_NE(log.find("window " + std::to_string(c.width) + " " + std::to_string(c.height) + "\n"),
+                  std::string::npos) << c.screen << "\n" << log;
+        EXPECT_NE(log.find("icons/64x64/apps/tallybrook.png"), std::string::npos) << log;
+        const Bitmap window = load_bitmap(dir / "window.bmp");
+        EXPECT_EQ(window.width, c.width) << c.screen;
+        EXPECT_EQ(window.height, c.height) << c.screen;
+    }
 }
 
 // The program running with its records read (here: the title screen has

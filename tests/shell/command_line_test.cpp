@@ -3,6 +3,7 @@
 // the start-up.
 #include "records/records_file.h"
 #include "records/student_table.h"
+#include "support/scenario.h"
 #include "support/subprocess.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -207,6 +209,125 @@ TEST(CommandLine, OutputAndInputThatCannotBeUsed) {
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err.substr(0, 300);
     }
+}
+
+// Where the records are kept: the current directory, a file named with
+// --records, or the per-user data directory with --user-records, made on
+// first use. A whole session (sign in, leave) reads and saves the file that
+// was chosen and no other.
+TEST(CommandLine, RecordsAreKeptWhereTheOptionsSay) {
+    using Env = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        Env env;                 // relative directories are made absolute below the test's directory
+        const char* file;        // the records file the session must use, below the test's directory
+        bool file_there_before;  // holds the student Ann Lee before the run
+    };
+    const Case cases[] = {
+        {"current directory", {}, {}, "run/TLYBRECS.DAT", true},
+        {"named file", {"--records", "group2.dat"}, {}, "run/group2.dat", true},
+        {"named file elsewhere", {"--records", "../class/b.dat"}, {}, "class/b.dat", true},
+        {"data home", {"--user-records"}, {{"XDG_DATA_HOME", "data"}, {"HOME", "home"}},
+         "data/tallybrook/TLYBRECS.DAT", true},
+        {"data home, first use", {"--user-records"}, {{"XDG_DATA_HOME", "data/deeper"}, {"HOME", "home"}},
+         "data/deeper/tallybrook/TLYBRECS.DAT", false},
+        {"no data home, first use", {"--user-records"}, {{"XDG_DATA_HOME", ""}, {"HOME", "home"}},
+         "home/.local/share/tallybrook/TLYBRECS.DAT", false},
+        {"relative data home is ignored", {"--user-records"}, {{"XDG_DATA_HOME", "relative"}, {"HOME", "home"}},
+         "home/.local/share/tallybrook/TLYBRECS.DAT", false},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = fresh_dir("command_line_records_place");
+        fs::create_directories(dir / "run");
+        fs::create_directories(dir / "class");
+        Env env;
+        for (const auto& [name, value] : c.env)
+            env.emplace_back(name, value.empty() || value == "relative" ? value : (dir / value).string());
+        const fs::path file = dir / c.file;
+        const std::vector<uint8_t> ann = scenario::records_file(scenario::students({{"Ann", "Lee"}}));
+        if (c.file_there_before) {
+            fs::create_directories(file.parent_path());
+            std::ofstream out(file, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(ann.data()), static_cast<std::streamsize>(ann.size()));
+        }
+        // Ann signs in ("Is this Ann?" y) and leaves; a fresh file asks for a
+        // name instead, which the keys type.
+        const std::string keys = c.file_there_before ? "Space \"y\" Esc \"y\""
+                                                     : "Space \"Ann\" Enter \"Lee\" Enter \"y\" Space Esc \"y\"";
+        std::ofstream(dir / "run" / "keys.txt") << keys;
+        std::vector<std::string> args = {"--headless", "--keys", "keys.txt"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const test_support::ProcessResult r = run(program(args), dir / "run", env);
+        EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
+        ASSERT_TRUE(fs::exists(file)) << c.name;
+        static StudentTable saved{};
+        const std::string bytes = read_text(file);
+        decode_table(std::vector<uint8_t>(bytes.begin(), bytes.end()), saved);
+        EXPECT_STREQ(saved.records[0].first_name, "Ann") << c.name;
+        EXPECT_EQ(saved.records[1].first_name[0], 0) << c.name;
+        // No other records file appeared anywhere.
+        int records_files = 0;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir))
+            if (e.is_regular_file() && e.path().filename() != "keys.txt") ++records_files;
+        EXPECT_EQ(records_files, 1) << c.name;
+    }
+}
+
+// A records file that is not there: the start-up ends with status 1, as it
+// always has, and standard error tells the adult how to make one.
+// --new-records writes the chosen file; an existing one is never replaced.
+TEST(CommandLine, MissingRecordsTellWhatToDo) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* err;           // must appear on standard error
+        const char* written;       // a file the run writes; "" none
+    };
+    const Case cases[] = {
+        {{"--headless"}, 1, "--new-records", ""},
+        {{"--headless"}, 1, "--user-records", ""},
+        {{"--headless", "--records", "group.dat"}, 1, "--records group.dat --new-records", ""},
+        {{"--records", "group.dat", "--new-records"}, 0, "", "group.dat"},
+        {{"--user-records", "--new-records"}, 0, "", "data/tallybrook/TLYBRECS.DAT"},
+        {{"--records", "a.dat", "--user-records"}, 2, "cannot be used together", ""},
+        {{"--records"}, 2, "option --records needs a value", ""},
+        {{"--user-records=yes"}, 2, "option --user-records takes no value", ""},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = fresh_dir("command_line_missing_records");
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        const test_support::ProcessResult r = run(program(c.args), dir, {{"XDG_DATA_HOME", (dir / "data").string()}});
+        EXPECT_EQ(r.status, c.status) << shown << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << shown << r.err;
+        if (*c.written) {
+            const std::string bytes = read_text(dir / c.written);
+            static StudentTable fresh{};
+            for (StudentRecord& record : fresh.records) make_fresh_record(record);
+            const std::vector<uint8_t> expected = encode_table(fresh);
+            EXPECT_EQ(bytes, std::string(expected.begin(), expected.end())) << shown;
+            // Asked again, the file is left alone.
+            const test_support::ProcessResult again =
+                run(program(c.args), dir, {{"XDG_DATA_HOME", (dir / "data").string()}});
+            EXPECT_EQ(again.status, 1) << shown;
+            EXPECT_NE(again.err.find("already exists"), std::string::npos) << shown << again.err;
+        } else {
+            EXPECT_FALSE(fs::exists(dir / "TLYBRECS.DAT")) << shown;
+            EXPECT_FALSE(fs::exists(dir / "group.dat")) << shown;
+            EXPECT_FALSE(fs::exists(dir / "data")) << shown;
+        }
+    }
+}
+
+// Without HOME or an absolute XDG_DATA_HOME there is no per-user directory:
+// the program says so and does not start.
+TEST(CommandLine, UserRecordsNeedAHome) {
+    const fs::path dir = fresh_dir("command_line_no_home");
+    const test_support::ProcessResult r =
+        run(program({"--headless", "--user-records"}), dir, {{"XDG_DATA_HOME", ""}, {"HOME", ""}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("XDG_DATA_HOME"), std::string::npos) << r.err;
 }
 
 } // namespace

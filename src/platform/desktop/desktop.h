@@ -31,4 +31,10 @@ KeyBytes translate_key(SDL_Scancode scancode, uint16_t modifiers);
 // emulated screen is stretched to it, as a monitor showed every adapter.
 SDL_Rect picture_rect(int window_width, int window_height);
 
+// The window's size when it opens: the largest whole multiple of the 4:3
+// picture that fits in three quarters of the desktop's height (and nine
+// tenths of its width); at least the picture itself, unless the desktop is
+// smaller than that, when the largest 4:3 rectangle that fits is taken.
+SDL_Point opening_window_size(int picture_width, int picture_height, int desktop_width, int desktop_height);
+
 } // namespace pc::detail

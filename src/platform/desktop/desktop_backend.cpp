@@ -21,6 +21,7 @@
 #include "platform/key_queue.h"
 
 #include <SDL.h>
+#include <png.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -85,6 +86,7 @@ public:
 private:
     void close();
     void open_audio();
+    void set_window_icon();
     int64_t now_us() const;
     void pump();
     void wait_events(int timeout_ms);
@@ -146,16 +148,16 @@ bool DesktopBackend::open(const Settings& settings, std::string* error) {
         return false;
     }
 
-    // A 4:3 window at least as wide as the adapter's screen, larger when the
-    // desktop has room for it.
+    // The 4:3 picture at least as wide as the adapter's screen, in a window
+    // of a whole multiple of it that suits the desktop.
     const Size size = adapter_size(settings.adapter);
     int width = size.width > 640 ? size.width : 640;
     int height = width * 3 / 4;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-        width * 3 / 2 <= usable.w * 9 / 10 && height * 3 / 2 <= usable.h * 9 / 10) {
-        width = width * 3 / 2;
-        height = height * 3 / 2;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const SDL_Point opening = opening_window_size(width, height, usable.w, usable.h);
+        width = opening.x;
+        height = opening.y;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -167,6 +169,8 @@ bool DesktopBackend::open(const Settings& settings, std::string* error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
+    if (log_) std::fprintf(log_, "window %d %d\n", width, height);
+    set_window_icon();
     if (log_) std::fprintf(log_, "video %s %lld\n", SDL_GetCurrentVideoDriver(), wall_clock_ns());
     SDL_StartTextInput();
 
@@ -175,6 +179,33 @@ bool DesktopBackend::open(const Settings& settings, std::string* error) {
     if (!mute_) open_audio();
     else if (log_) std::fprintf(log_, "audio muted\n");
     return true;
+}
+
+// The program's icon, made from its title screen when it is built, lies in
+// the build directory beside the program and, installed, in the icon theme
+// under the program's prefix. Without it the window has the desktop's
+// default icon.
+void DesktopBackend::set_window_icon() {
+    char* base = SDL_GetBasePath();
+    if (!base) return;
+    const std::string dir = base;
+    SDL_free(base);
+    for (const char* place : {"icons/64x64/apps/tallybrook.png", "../share/icons/hicolor/64x64/apps/tallybrook.png"}) {
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&png, (dir + place).c_str())) continue;
+        png.format = PNG_FORMAT_RGBA;
+        std::vector<png_byte> pixels(PNG_IMAGE_SIZE(png));
+        if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) continue;
+        const int width = static_cast<int>(png.width), height = static_cast<int>(png.height);
+        SDL_Surface* icon =
+            SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!icon) return;
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+        if (log_) std::fprintf(log_, "icon %s%s\n", dir.c_str(), place);
+        return;
+    }
 }
 
 void DesktopBackend::open_audio() {

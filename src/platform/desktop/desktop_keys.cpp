@@ -108,4 +108,20 @@ SDL_Rect picture_rect(int window_width, int window_height) {
     return SDL_Rect{(window_width - width) / 2, (window_height - height) / 2, width, height};
 }
 
+SDL_Point opening_window_size(int picture_width, int picture_height, int desktop_width, int desktop_height) {
+    // Whole multiples keep every pixel of the screen the same size.
+    int times = 1;
+    while ((times + 1) * picture_height <= desktop_height * 3 / 4 &&
+           (times + 1) * picture_width <= desktop_width * 9 / 10)
+        ++times;
+    int width = picture_width * times;
+    int height = picture_height * times;
+    if (width > desktop_width || height > desktop_height) {
+        const SDL_Rect fit = picture_rect(desktop_width, desktop_height);
+        width = fit.w;
+        height = fit.h;
+    }
+    return SDL_Point{width, height};
+}
+
 } // namespace pc::detail

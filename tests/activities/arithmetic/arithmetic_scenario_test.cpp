@@ -54,7 +54,8 @@ scenario::Result play(const StudentTable& table, std::string keys, const std::ve
         setup.keys = keys;
         const scenario::Result waiting = scenario::run(setup);
         EXPECT_EQ(waiting.status, 3) << "the program should be waiting for the child";
-        keys += " " + answer(joined(waiting.trace));
+        keys += ' ';
+        keys += answer(joined(waiting.trace));
     }
     setup.keys = keys + " " + leave_keys;
     return scenario::run(setup);

@@ -29,7 +29,8 @@ const std::vector<int> cheer_beeps = {880, 960, 1040, 1120, 1200, 1280, 1360};
 // two wrong hours; the program then shows the right hour first.
 int hour_of_problem(const scenario::Setup& so_far) {
     scenario::Setup probe = so_far;
-    probe.keys += " " + typed("99") + typed("99");
+    probe.keys += ' ';
+    probe.keys += typed("99") + typed("99");
     const scenario::Result r = scenario::run(probe);
     EXPECT_EQ(r.status, 3) << r.err;
     const std::vector<scenario::TextEvent> shown = shown_texts(r, last_key_line(r));

@@ -105,7 +105,8 @@ inline scenario::Result play(scenario::Setup setup, int count, const Answer& ans
     for (int i = 0; i < count; ++i) {
         const scenario::Result probe = scenario::run(setup);
         EXPECT_EQ(probe.status, 3) << "the script should end inside problem " << i + 1 << "\n" << probe.err;
-        setup.keys += " " + answer(i, setup, probe);
+        setup.keys += ' ';
+        setup.keys += answer(i, setup, probe);
     }
     setup.keys += after;
     return scenario::run(setup);

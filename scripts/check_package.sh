@@ -1,0 +1,45 @@
+#!/bin/sh
+# Checks a built Debian package without installing it: unpacked into a
+# scratch root, its files are where a desktop looks for them, the desktop entry
+# and the AppStream metadata validate, it depends on the libraries the program
+# uses, and the unpacked program plays a short headless session with its
+# records in a scratch home directory.
+set -e
+deb="${1:?usage: check_package.sh tallybrook_VERSION_ARCH.deb}"
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg -x "$deb" "$root"
+
+for f in usr/bin/tallybrook \
+         usr/share/applications/org.tallybrook.tallybrook.desktop \
+         usr/share/metainfo/org.tallybrook.tallybrook.metainfo.xml \
+         usr/share/man/man6/tallybrook.6.gz \
+         usr/share/doc/tallybrook/README.md usr/share/doc/tallybrook/NOTICE usr/share/doc/tallybrook/TLYB.DOC \
+         usr/share/icons/hicolor/16x16/apps/tallybrook.png usr/share/icons/hicolor/48x48/apps/tallybrook.png \
+         usr/share/icons/hicolor/256x256/apps/tallybrook.png; do
+  [ -f "$root/$f" ] || { echo "check_package: $f is missing" >&2; exit 1; }
+done
+desktop-file-validate "$root/usr/share/applications/org.tallybrook.tallybrook.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.tallybrook.tallybrook.metainfo.xml"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libsdl2 libpng16 libc6 libstdc++6; do
+  case "$depends" in *"$lib"*) ;; *) echo "check_package: Depends lacks $lib: $depends" >&2; exit 1 ;; esac
+done
+for p in $(echo "$depends" | tr ',' '\n' | sed 's/[ (].*//;s/^ *//'); do
+  case "$p" in *-dev|libgtest*|libbenchmark*) echo "check_package: depends on $p" >&2; exit 1 ;; esac
+done
+
+# A child signs in for the first time, opens a sub-menu, goes back and leaves.
+cd "$root"
+mkdir home
+printf '%s\n' 'Space "Ann" Enter "Lee" Enter "y" Space "2" Esc Esc "y"' > keys.txt
+status=0
+HOME="$root/home" XDG_DATA_HOME="" ./usr/bin/tallybrook --headless --user-records --keys keys.txt --trace trace.txt || status=$?
+records="home/.local/share/tallybrook/TLYBRECS.DAT"
+if [ "$status" -ne 0 ] || ! grep -q "exit 0" trace.txt || ! grep -q Ann "$records"; then
+  echo "check_package: the installed program did not play its session (status $status)" >&2
+  tail -5 trace.txt >&2 || true
+  exit 1
+fi
+echo "check_package: $(basename "$deb") is good ($(dpkg-deb -f "$deb" Installed-Size) KiB installed; Depends: $depends)"
