@@ -1,11 +1,9 @@
 // The screen as a person sees it: adapter sizes, the colours of the default
-// palette, the text screen in each adapter's text mode, and PNG pictures.
+// palette, and the text screen in each adapter's text mode.
 #include "platform/device.h"
 #include "platform/graphics_fonts.h"
 
-#include <png.h>
-
-#include <cstdio>
+#include <algorithm>
 
 namespace pc::detail {
 
@@ -129,28 +127,36 @@ void render_rgb(const Screen& s, std::vector<uint32_t>& rgb, int& width, int& he
     }
 }
 
-bool write_png(const Screen& s, const std::string& path) {
-    std::vector<uint32_t> rgb;
-    int width = 0, height = 0;
-    render_rgb(s, rgb, width, height);
-    if (width <= 0 || height <= 0) return false;
-
-    std::vector<png_byte> bytes(static_cast<size_t>(width) * height * 3);
-    for (size_t i = 0; i < rgb.size(); ++i) {
-        bytes[i * 3 + 0] = static_cast<png_byte>(rgb[i] >> 16);
-        bytes[i * 3 + 1] = static_cast<png_byte>(rgb[i] >> 8);
-        bytes[i * 3 + 2] = static_cast<png_byte>(rgb[i]);
+void index_picture(const Screen& s, IndexedPicture& p) {
+    if (!s.graphics) {
+        std::vector<uint32_t> rgb;
+        render_text(s, rgb, p.width, p.height);
+        p.colours = 2;
+        p.palette[0] = TEXT_BACKGROUND;
+        p.palette[1] = TEXT_FOREGROUND;
+        p.own.resize(rgb.size());
+        for (size_t i = 0; i < rgb.size(); ++i) p.own[i] = rgb[i] == TEXT_FOREGROUND ? 1 : 0;
+        p.index = p.own.data();
+        return;
     }
-
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    int ok = png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), width * 3, nullptr);
-    png_image_free(&image);
-    if (!ok) std::remove(path.c_str());
-    return ok != 0;
+    p.width = s.width;
+    p.height = s.height;
+    const size_t n = static_cast<size_t>(p.width) * p.height;
+    if (adapter_is_two_colour(s.adapter)) {
+        p.colours = 2;
+        p.palette[0] = 0x000000;
+        p.palette[1] = 0xFFFFFF;
+    } else {
+        p.colours = 16;
+        for (int i = 0; i < 16; ++i) p.palette[i] = default_palette[i];
+    }
+    if (s.pixels.size() >= n) {
+        p.index = s.pixels.data();
+        return;
+    }
+    p.own.assign(n, 0);
+    std::copy(s.pixels.begin(), s.pixels.end(), p.own.begin());
+    p.index = p.own.data();
 }
 
 } // namespace pc::detail
