@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 using namespace gfx;
@@ -90,5 +92,42 @@ void BM_GetAndXorImageStrip(benchmark::State& state) {
     closegraph();
 }
 BENCHMARK(BM_GetAndXorImageStrip)->Unit(benchmark::kMicrosecond);
+
+void BM_CircleRadius150(benchmark::State& state) {
+    start_vga();
+    setcolor(14);
+    setlinestyle(SOLID_LINE, 0, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        circle(320, 240, 150);
+        benchmark::ClobberMemory();
+    }
+    closegraph();
+}
+BENCHMARK(BM_CircleRadius150)->Arg(NORM_WIDTH)->Arg(THICK_WIDTH)->Unit(benchmark::kMicrosecond);
+
+// One screenshot of a busy VGA screen (or a two-colour one): the PNG that
+// --screenshots writes at every key read.
+void BM_Screenshot(benchmark::State& state) {
+    pc::detail::screen().adapter = static_cast<int>(state.range(0));
+    int driver = DETECT, mode = 0;
+    initgraph(&driver, &mode, "");
+    setfillstyle(INTERLEAVE_FILL, 3);
+    bar(0, 0, getmaxx(), getmaxy());
+    for (int k = 0; k < 12; ++k) {
+        setfillstyle(SOLID_FILL, k + 1);
+        setcolor(15 - k);
+        pieslice(60 + k * 50, 120 + (k % 3) * 90, 0, 300, 40);
+    }
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
+    setcolor(14);
+    outtextxy(40, getmaxy() - 80, "How many apples are there?");
+    const std::string path = "/tmp/tallybrook_bench_" + std::to_string(state.range(0)) + ".png";
+    for (auto _ : state) {
+        if (!pc::detail::write_png(pc::detail::screen(), path)) state.SkipWithError("cannot write");
+    }
+    std::remove(path.c_str());
+    closegraph();
+}
+BENCHMARK(BM_Screenshot)->Arg(VGA)->Arg(CGA)->Unit(benchmark::kMicrosecond);
 
 } // namespace

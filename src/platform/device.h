@@ -40,6 +40,18 @@ bool adapter_is_two_colour(int adapter);
 // graphics).
 void render_rgb(const Screen& s, std::vector<uint32_t>& rgb, int& width, int& height);
 
+// The same picture as colour indices into a palette of 2 or 16 colours: the
+// screen's own values in graphics mode (index points into the screen, valid
+// while it is unchanged), the font's ink and paper in text mode.
+struct IndexedPicture {
+    int width = 0, height = 0;
+    int colours = 0;                  // 2 or 16
+    uint32_t palette[16] = {};        // 0xRRGGBB
+    const uint8_t* index = nullptr;   // one per pixel, row by row; on two colours any non-zero is 1
+    std::vector<uint8_t> own;         // holds the indices when they are not the screen's
+};
+void index_picture(const Screen& s, IndexedPicture& p);
+
 // Writes the picture of the screen as a PNG file; false on failure.
 bool write_png(const Screen& s, const std::string& path);
 

@@ -154,6 +154,19 @@ void clear_pixels() {
     s.pixels.assign(static_cast<size_t>(s.width) * s.height, 0);
 }
 
+// Rounds to the nearest whole number, halves away from zero: the result of
+// std::lround, without a call into the maths library for every vertex of
+// the text. v - trunc(v) is exact in double precision, so the halves are
+// decided exactly as std::lround decides them.
+inline int round_to_int(double v) {
+    if (!(v > -1e9 && v < 1e9)) return static_cast<int>(std::lround(v));
+    const long long whole = static_cast<long long>(v);
+    const double fraction = v - static_cast<double>(whole);
+    if (fraction >= 0.5) return static_cast<int>(whole + 1);
+    if (fraction <= -0.5) return static_cast<int>(whole - 1);
+    return static_cast<int>(whole);
+}
+
 // --- Lines ---------------------------------------------------------------------
 
 // Draws lines in the current colour, line style and thickness. The pattern
@@ -207,11 +220,24 @@ struct Pen {
     }
 };
 
-// A plain one-pixel solid line (the strokes of the text).
+// A plain one-pixel solid line (the strokes of the text). A line with both
+// ends on the screen needs no test per pixel.
 void thin_line(Canvas& c, int x1, int y1, int x2, int y2, uint8_t v) {
     int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
+    if (c.inside(x1, y1) && c.inside(x2, y2)) {
+        uint8_t* p = c.px + static_cast<ptrdiff_t>(y1) * c.w + x1;
+        const ptrdiff_t step_y = sy * static_cast<ptrdiff_t>(c.w);
+        for (int left = std::max(dx, -dy);; --left) {
+            *p = v;
+            if (left == 0) break;
+            int e2 = 2 * err;
+            if (e2 >= dy) { err += dy; p += sx; }
+            if (e2 <= dx) { err += dx; p += step_y; }
+        }
+        return;
+    }
     for (;;) {
         c.plot(x1, y1, v);
         if (x1 == x2 && y1 == y2) break;
@@ -344,17 +370,47 @@ Sweep sweep_of(int stangle, int endangle) {
     return {static_cast<double>(start), static_cast<double>(extent)};
 }
 
+// Whether v lies so near a half that an approximation of it might round the
+// other way than the exact value.
+inline bool near_half(double v, double margin) {
+    if (!(std::fabs(v) < 1e9)) return true;
+    const double fraction = std::fabs(v - static_cast<double>(static_cast<long long>(v)));
+    return std::fabs(fraction - 0.5) < margin;
+}
+
 // The pixels of an arc, from its start to its end: the rounded points of the
 // ellipse about a pixel apart, without the corner pixels that would make a
 // diagonal step look thick.
+//
+// The points' angles step evenly, so their cosines and sines follow by turning
+// the last one by the step, started afresh from the maths library every
+// RESTART points. Turning is off from the library's values by far less than
+// `margin`; a coordinate that close to a half is taken from ellipse_point
+// itself, so every point rounds exactly as ellipse_point rounds it.
 std::vector<Point> arc_points(int cx, int cy, int r, double ry, Sweep sw) {
     double longest = std::max(static_cast<double>(r), ry);
     int n = static_cast<int>(std::ceil(sw.extent * PI / 180.0 * longest));
     n = std::max(n, sw.extent >= 360 ? 8 : 1);
     std::vector<Point> pts;
     pts.reserve(static_cast<size_t>(n) + 1);
+    constexpr int RESTART = 64;
+    const double margin = 1e-7 * (longest + 1.0);
+    const double step = sw.extent * PI / 180.0 / n;
+    const double turn_cos = std::cos(step), turn_sin = std::sin(step);
+    double cos_a = 0, sin_a = 0;
     for (int i = 0; i <= n; ++i) {
-        Point p = ellipse_point(cx, cy, r, ry, sw.start + sw.extent * i / n);
+        if (i % RESTART == 0) {
+            const double a = (sw.start + sw.extent * i / n) * PI / 180.0;
+            cos_a = std::cos(a);
+            sin_a = std::sin(a);
+        }
+        const double x = r * cos_a, y = ry * sin_a;
+        Point p = near_half(x, margin) || near_half(y, margin)
+            ? ellipse_point(cx, cy, r, ry, sw.start + sw.extent * i / n)
+            : Point{cx + round_to_int(x), cy - round_to_int(y)};
+        const double next_cos = cos_a * turn_cos - sin_a * turn_sin;
+        sin_a = sin_a * turn_cos + cos_a * turn_sin;
+        cos_a = next_cos;
         if (!pts.empty() && pts.back() == p) continue;
         if (pts.size() >= 2) {
             const Point& before = pts[pts.size() - 2];
@@ -490,9 +546,9 @@ void draw_stroke_text(Canvas& c, int x, int y, const char* text, uint8_t v) {
             double w = (pt[1] - STROKE_CELL_TOP) * sc.y;
             Point q;
             if (g.direction == HORIZ_DIR)
-                q = {static_cast<int>(std::lround(along + u)), static_cast<int>(std::lround(across + w))};
+                q = {round_to_int(along + u), round_to_int(across + w)};
             else
-                q = {static_cast<int>(std::lround(across + w)), static_cast<int>(std::lround(along - u))};
+                q = {round_to_int(across + w), round_to_int(along - u)};
             if (down) thin_line(c, last.x, last.y, q.x, q.y, v);
             last = q;
             down = true;

@@ -1,7 +1,9 @@
 // The screen as a person sees it: adapter sizes, the colours of the default
-// palette and the text screen in each adapter's text mode.
+// palette, and the text screen in each adapter's text mode.
 #include "platform/device.h"
 #include "platform/graphics_fonts.h"
+
+#include <algorithm>
 
 namespace pc::detail {
 
@@ -123,6 +125,38 @@ void render_rgb(const Screen& s, std::vector<uint32_t>& rgb, int& width, int& he
         uint8_t p = s.pixels[i];
         rgb[i] = two ? (p ? 0xFFFFFF : 0x000000) : default_palette[p & 15];
     }
+}
+
+void index_picture(const Screen& s, IndexedPicture& p) {
+    if (!s.graphics) {
+        std::vector<uint32_t> rgb;
+        render_text(s, rgb, p.width, p.height);
+        p.colours = 2;
+        p.palette[0] = TEXT_BACKGROUND;
+        p.palette[1] = TEXT_FOREGROUND;
+        p.own.resize(rgb.size());
+        for (size_t i = 0; i < rgb.size(); ++i) p.own[i] = rgb[i] == TEXT_FOREGROUND ? 1 : 0;
+        p.index = p.own.data();
+        return;
+    }
+    p.width = s.width;
+    p.height = s.height;
+    const size_t n = static_cast<size_t>(p.width) * p.height;
+    if (adapter_is_two_colour(s.adapter)) {
+        p.colours = 2;
+        p.palette[0] = 0x000000;
+        p.palette[1] = 0xFFFFFF;
+    } else {
+        p.colours = 16;
+        for (int i = 0; i < 16; ++i) p.palette[i] = default_palette[i];
+    }
+    if (s.pixels.size() >= n) {
+        p.index = s.pixels.data();
+        return;
+    }
+    p.own.assign(n, 0);
+    std::copy(s.pixels.begin(), s.pixels.end(), p.own.begin());
+    p.index = p.own.data();
 }
 
 } // namespace pc::detail

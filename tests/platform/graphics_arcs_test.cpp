@@ -2,7 +2,12 @@
 // the pies are built from, with the correction for the pixel shape.
 #include "graphics_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace gfx;
 using graphics_test::GraphicsScreen;
@@ -193,6 +198,74 @@ TEST_F(GraphicsArcs, QuarterSlicesShadeTheRightQuarters) {
     EXPECT_EQ(px(330, 195), 0u);
     EXPECT_EQ(px(300, 175 - 58), 12u);  // top of the rim: 80 * 350 / 480 = 58.3
     EXPECT_EQ(px(300, 175 - 60), 0u);
+}
+
+// The arcs' pixels are those of the plain sampling: the ellipse's points
+// about a pixel apart, each rounded by the maths library, without repeats
+// and without the middle pixel of a diagonal corner. The drawing finds the
+// points by turning from one to the next; it must land on the same pixels for
+// every radius the screens can show, every pixel shape, and any sweep.
+std::vector<std::pair<int, int>> sampled_arc(int cx, int cy, int r, double ry, double start,
+                                             double extent) {
+    const double pi = 3.14159265358979323846;
+    const double longest = std::max(static_cast<double>(r), ry);
+    int n = static_cast<int>(std::ceil(extent * pi / 180.0 * longest));
+    n = std::max(n, extent >= 360 ? 8 : 1);
+    std::vector<std::pair<int, int>> pts;
+    for (int i = 0; i <= n; ++i) {
+        const double a = (start + extent * i / n) * pi / 180.0;
+        const std::pair<int, int> p{cx + static_cast<int>(std::lround(r * std::cos(a))),
+                                    cy - static_cast<int>(std::lround(ry * std::sin(a)))};
+        if (!pts.empty() && pts.back() == p) continue;
+        if (pts.size() >= 2) {
+            const auto& before = pts[pts.size() - 2];
+            if (std::abs(p.first - before.first) <= 1 && std::abs(p.second - before.second) <= 1)
+                pts.pop_back();
+        }
+        pts.push_back(p);
+    }
+    return pts;
+}
+
+TEST_F(GraphicsArcs, PixelsOfThePlainSampling) {
+    struct Sweep { int stangle, endangle; double start, extent; };
+    const Sweep sweeps[] = {
+        {0, 360, 0, 360}, {0, 90, 0, 90}, {45, 300, 45, 255}, {330, 360, 330, 30},
+        {300, 30, 300, 90}, {420, 450, 60, 30}, {17, 18, 17, 1},
+    };
+    for (int adapter : {VGA, EGA, CGA, HERCMONO, IBM8514}) {
+        start(adapter);
+        const int w = getmaxx() + 1, h = getmaxy() + 1;
+        const int cx = w / 2, cy = h / 2;
+        const double aspect = (h * 4.0) / (w * 3.0);
+        const std::vector<uint8_t> blank(static_cast<size_t>(w) * h, 0);
+        for (const Sweep& sw : sweeps) {
+            const int largest = sw.extent >= 360 ? 520 : 300;
+            const int stride = sw.extent >= 360 ? 1 : 7;
+            for (int r = 0; r <= largest; r += stride) {
+                setcolor(1);
+                if (sw.extent >= 360)
+                    circle(cx, cy, r);
+                else
+                    arc(cx, cy, sw.stangle, sw.endangle, r);
+                // Every sampled pixel is lit; taking them off leaves nothing.
+                auto& px = pc::detail::screen().pixels;
+                bool same = true;
+                std::vector<size_t> want;
+                for (const auto& p : sampled_arc(cx, cy, r, r * aspect, sw.start, sw.extent))
+                    if (p.first >= 0 && p.first < w && p.second >= 0 && p.second < h)
+                        want.push_back(static_cast<size_t>(p.second) * w + p.first);
+                for (size_t i : want) same = same && px[i] != 0;
+                for (size_t i : want) px[i] = 0;
+                if (!same || std::memcmp(px.data(), blank.data(), px.size()) != 0) {
+                    ADD_FAILURE() << "adapter " << adapter << ", radius " << r << ", sweep "
+                                  << sw.stangle << ".." << sw.endangle;
+                    cleardevice();
+                }
+            }
+        }
+        closegraph();
+    }
 }
 
 } // namespace

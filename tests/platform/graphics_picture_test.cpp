@@ -7,6 +7,9 @@
 #include <png.h>
 
 #include <bit>
+#include <cstring>
+#include <csetjmp>
+#include <cstdio>
 #include <filesystem>
 
 using namespace pc::detail;
@@ -148,6 +151,102 @@ TEST(GraphicsPicture, PngReadsBackAsDrawn) {
     EXPECT_EQ(bytes[(99 * 720 + 3) * 3], 0x00);
 
     EXPECT_FALSE(write_png(s, std::string(TALLYBROOK_OUTPUT_DIR) + "/no/such/dir/x.png"));
+}
+
+// What a PNG file says about itself and its palette, read with libpng's
+// own reader.
+struct PngHeader {
+    bool read = false;
+    int colour_type = -1, bit_depth = 0, filter = -1;
+    std::vector<uint32_t> palette;
+};
+
+PngHeader read_png_header(const std::string& path) {
+    PngHeader h;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return h;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_read_info(png, info);
+        h.colour_type = png_get_color_type(png, info);
+        h.bit_depth = png_get_bit_depth(png, info);
+        h.filter = png_get_filter_type(png, info);
+        png_colorp colours = nullptr;
+        int count = 0;
+        if (png_get_PLTE(png, info, &colours, &count))
+            for (int i = 0; i < count; ++i)
+                h.palette.push_back(static_cast<uint32_t>(colours[i].red) << 16 |
+                                    static_cast<uint32_t>(colours[i].green) << 8 | colours[i].blue);
+        h.read = true;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return h;
+}
+
+// A screenshot is a palette PNG that decodes to exactly the picture a person
+// sees: every pixel, on 16 colours (every colour, and values above 15 taken by
+// their low bits), on two colours (any non-zero value is white, odd widths),
+// and on the text screen.
+TEST(GraphicsPicture, ScreenshotIsAPalettePngOfThePicture) {
+    struct Case { const char* name; int adapter; bool text; int depth; size_t colours; };
+    const Case cases[] = {
+        {"vga", 9, false, 4, 16}, {"ibm8514", 6, false, 4, 16}, {"cga", 1, false, 1, 2},
+        {"hercules", 7, false, 1, 2}, {"text", 9, true, 1, 2},
+    };
+    std::filesystem::create_directories(TALLYBROOK_OUTPUT_DIR);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s = graphics_screen(c.adapter);
+        for (size_t i = 0; i < s.pixels.size(); ++i)
+            s.pixels[i] = static_cast<uint8_t>((i / 7 + i / s.width) % 19);
+        if (c.text) {
+            s.graphics = false;
+            std::memset(s.text, ' ', sizeof s.text);
+            const char line[] = "How many? 12 + 7 = 19";
+            for (int row = 0; row < TEXT_ROWS; row += 3)
+                std::memcpy(&s.text[row][row], line, sizeof line - 1);
+        }
+        std::vector<uint32_t> rgb;
+        int width = 0, height = 0;
+        render_rgb(s, rgb, width, height);
+
+        const std::string path = std::string(TALLYBROOK_OUTPUT_DIR) + "/screenshot_" + c.name + ".png";
+        ASSERT_TRUE(write_png(s, path));
+        const PngHeader h = read_png_header(path);
+        ASSERT_TRUE(h.read);
+        EXPECT_EQ(h.colour_type, PNG_COLOR_TYPE_PALETTE);
+        EXPECT_EQ(h.bit_depth, c.depth);
+        ASSERT_EQ(h.palette.size(), c.colours);
+        for (size_t i = 0; i < h.palette.size() && !c.text; ++i) {
+            // Each palette entry is the colour its index shows.
+            Screen one = graphics_screen(c.adapter);
+            one.pixels[0] = static_cast<uint8_t>(i);
+            std::vector<uint32_t> one_rgb;
+            int w = 0, hh = 0;
+            render_rgb(one, one_rgb, w, hh);
+            EXPECT_EQ(h.palette[i], one_rgb[0]) << "entry " << i;
+        }
+
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+        image.format = PNG_FORMAT_RGB;
+        ASSERT_EQ(static_cast<int>(image.width), width);
+        ASSERT_EQ(static_cast<int>(image.height), height);
+        std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr));
+        size_t differ = 0;
+        for (size_t i = 0; i < rgb.size(); ++i) {
+            const uint32_t got = static_cast<uint32_t>(bytes[i * 3]) << 16 |
+                                 static_cast<uint32_t>(bytes[i * 3 + 1]) << 8 | bytes[i * 3 + 2];
+            if (got != rgb[i] && differ++ == 0)
+                ADD_FAILURE() << "first different pixel " << i % width << "," << i / width;
+        }
+        EXPECT_EQ(differ, 0u);
+    }
 }
 
 } // namespace

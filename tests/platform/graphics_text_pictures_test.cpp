@@ -1,0 +1,117 @@
+// The stroked text's pictures, pixel for pixel: every size, justification
+// and direction the program uses, drawn on screens whose hashes were taken
+// from the straightforward drawing (every vertex rounded by the maths
+// library, every pixel tested against the screen's edges). A faster drawing
+// must give the very same pixels.
+//
+// When the font's placement is changed on purpose, print the new table with
+//   TALLYBROOK_PRINT_TEXT_HASHES=1 tallybrook_tests --gtest_filter='StrokedTextPictures.*'
+// look at the pictures, and paste it in.
+#include "graphics_fixture.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using namespace gfx;
+
+struct Size {
+    const char* name;
+    int charsize;                        // 0: the user size below
+    int mult_x, div_x, mult_y, div_y;
+};
+
+const Size sizes[] = {
+    {"size 1", 1, 1, 1, 1, 1},      {"size 4", 4, 1, 1, 1, 1},
+    {"size 7", 7, 1, 1, 1, 1},      {"size 10", 10, 1, 1, 1, 1},
+    {"user 81/40 117/40", 0, 81, 40, 117, 40},
+    {"user 1/3 3/5", 0, 1, 3, 3, 5},
+    {"user 7/5 5/4", 0, 7, 5, 5, 4},
+};
+
+const char* const texts[] = {
+    "Very good, Alexandra", "12 + 7 = 19", "How many apples?", "AaBbQqXyZ !?{}~",
+};
+
+// Where texts are drawn: inside, and across every edge of a 640x480 and a
+// 640x200 screen, so clipped strokes are covered too.
+const int points[][2] = {{320, 240}, {5, 100}, {630, 60}, {300, 3}, {200, 196}, {320, 470}, {-30, 300}};
+
+uint64_t picture_hash() {
+    const pc::detail::Screen& s = pc::detail::screen();
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t p : s.pixels) {
+        h ^= p;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+class StrokedTextPictures : public graphics_test::GraphicsScreen {
+protected:
+    // One screen: every text at every point in every justification, in
+    // changing colours, with the heavy text's offsets for the first text.
+    uint64_t draw_all(int adapter, const Size& size, int direction) {
+        start(adapter);
+        settextstyle(TRIPLEX_FONT, direction, size.charsize);
+        if (size.charsize == 0) setusercharsize(size.mult_x, size.div_x, size.mult_y, size.div_y);
+        int colour = 1;
+        for (const auto& at : points)
+            for (int h = LEFT_TEXT; h <= RIGHT_TEXT; ++h)
+                for (int v = BOTTOM_TEXT; v <= TOP_TEXT; ++v)
+                    for (const char* text : texts) {
+                        settextjustify(h, v);
+                        setcolor(colour);
+                        colour = colour % 15 + 1;
+                        outtextxy(at[0] + h * 3, at[1] + v * 5, text);
+                    }
+        settextjustify(CENTER_TEXT, CENTER_TEXT);
+        const int dx[] = {0, -1, -2, 0, 0, -2, -2}, dy[] = {0, 0, 0, 1, 2, 1, 2};
+        for (int k = 0; k < 7; ++k) {
+            setcolor(k + 9);
+            outtextxy(320 + dx[k], 120 + dy[k], texts[0]);
+        }
+        const uint64_t hash = picture_hash();
+        closegraph();
+        return hash;
+    }
+};
+
+struct Expected {
+    int adapter;
+    int direction;
+    uint64_t hash[sizeof sizes / sizeof sizes[0]];
+};
+
+const Expected expected[] = {
+    {9, 0, {0x4c0c70bec9e65093ull, 0xf20c62e815d36ad7ull, 0x3c58225c14162288ull, 0x4396805b32335458ull, 0x60258d18fd0d9687ull, 0xb0e4a1b37a1f7c91ull, 0x4fc02bdc6497b193ull}},
+    {9, 1, {0x26f52561eb725bbaull, 0x83440ea2bb62d884ull, 0xbe3e0f3d50ce3ce5ull, 0x548c2f65362bc3e5ull, 0xabb4c740580ecfe6ull, 0x427c17da29f44d34ull, 0x88dffd56f3c244efull}},
+    {1, 0, {0x0c0801ad1f6390c2ull, 0x096a2f366b249fc1ull, 0xdcacb87148f604b4ull, 0xd05af39cb703edc8ull, 0x67b3cbe9b5fa486full, 0xfb6d76f3684b2425ull, 0x0fe0341c08939b79ull}},
+};
+
+TEST_F(StrokedTextPictures, SameAsTheStraightforwardDrawing) {
+    const bool print = std::getenv("TALLYBROOK_PRINT_TEXT_HASHES") != nullptr;
+    const struct { int adapter, direction; } screens[] = {
+        {VGA, HORIZ_DIR}, {VGA, VERT_DIR}, {CGA, HORIZ_DIR},
+    };
+    for (const auto& sc : screens) {
+        if (print) std::printf("    {%d, %d, {", sc.adapter, sc.direction);
+        const Expected* want = nullptr;
+        for (const Expected& e : expected)
+            if (e.adapter == sc.adapter && e.direction == sc.direction) want = &e;
+        for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
+            const uint64_t got = draw_all(sc.adapter, sizes[i], sc.direction);
+            if (print) std::printf("%s0x%016llxull", i ? ", " : "", static_cast<unsigned long long>(got));
+            if (!print) {
+                ASSERT_NE(want, nullptr);
+                EXPECT_EQ(got, want->hash[i]) << "adapter " << sc.adapter << ", direction "
+                                              << sc.direction << ", " << sizes[i].name;
+            }
+        }
+        if (print) std::printf("}},\n");
+    }
+}
+
+} // namespace
