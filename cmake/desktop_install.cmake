@@ -55,8 +55,14 @@ set(CPACK_PACKAGE_NAME tallybrook)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Tallybrook developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "mathematics tutor for children in grades 1 and 2")
+# The package's long description; CPack puts the summary above it and
+# indents its lines as Debian's control file wants.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "mathematics tutor for children in grades 1 and 2\n Tallybrook 1+2 teaches counting and number patterns, addition, subtraction\n and multiplication, which number is more, telling the time, fractions and\n word problems. A child signs in by name and works through sets of four\n problems; three or four right answers move the child up a level. Parents\n and teachers can follow each child's progress and change levels.")
+  "Tallybrook 1+2 teaches counting and number patterns, addition, subtraction\n\
+and multiplication, which number is more, telling the time, fractions and\n\
+word problems. A child signs in by name and works through sets of four\n\
+problems; three or four right answers move the child up a level. Parents\n\
+and teachers can follow each child's progress and change levels.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Tallybrook developers <developers@tallybrook.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

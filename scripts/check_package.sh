@@ -6,6 +6,7 @@
 # records in a scratch home directory.
 set -e
 deb="${1:?usage: check_package.sh tallybrook_VERSION_ARCH.deb}"
+deb=$(realpath "$deb")
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
