@@ -86,9 +86,9 @@ struct Expected {
 };
 
 const Expected expected[] = {
-    {9, 0, {0x4c0c70bec9e65093ull, 0xf20c62e815d36ad7ull, 0x3c58225c14162288ull, 0x4396805b32335458ull, 0x60258d18fd0d9687ull, 0xb0e4a1b37a1f7c91ull, 0x4fc02bdc6497b193ull}},
-    {9, 1, {0x26f52561eb725bbaull, 0x83440ea2bb62d884ull, 0xbe3e0f3d50ce3ce5ull, 0x548c2f65362bc3e5ull, 0xabb4c740580ecfe6ull, 0x427c17da29f44d34ull, 0x88dffd56f3c244efull}},
-    {1, 0, {0x0c0801ad1f6390c2ull, 0x096a2f366b249fc1ull, 0xdcacb87148f604b4ull, 0xd05af39cb703edc8ull, 0x67b3cbe9b5fa486full, 0xfb6d76f3684b2425ull, 0x0fe0341c08939b79ull}},
+    {9, 0, {0x1ce3ed0b55d5187dull, 0x9b9e242649d8d3d9ull, 0x6d4096475f83c73full, 0x7a7b0b3381402286ull, 0x923644a66aca61b8ull, 0xe123eaa1d8621325ull, 0xc6adaf8af8430955ull}},
+    {9, 1, {0x5e7efeeba4ff36dcull, 0xfdd498f5df2d9f13ull, 0x026a9cc33c281ab0ull, 0x8ba8a64fb8818b84ull, 0xc57e9bd19c24d910ull, 0xf4422f20b575ee43ull, 0xfba7e1c5c6ed2877ull}},
+    {1, 0, {0x3bf9f93259fda01bull, 0xa0f38f9e8f1b24f0ull, 0x9efe9e23fec5082bull, 0xb9e59bdbc740d5b8ull, 0x35260f8ee5b717c9ull, 0xbd11774de02fcd7cull, 0xecb02a777aa6767full}},
 };
 
 TEST_F(StrokedTextPictures, SameAsTheStraightforwardDrawing) {
