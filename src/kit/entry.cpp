@@ -66,9 +66,21 @@ bool run_entry(int x, int y, int limit, char* buffer, bool numbers_only) {
 
 } // namespace
 
+namespace {
+
+// Size 0 keeps the scaled size already set; another is a fixed size.
+void set_entry_size(int size) {
+    if (size == 0)
+        gfx::settextstyle(gfx::TRIPLEX_FONT, gfx::HORIZ_DIR, 0);
+    else
+        set_fixed_text_size(size);
+}
+
+} // namespace
+
 void read_line_centered(int x, int y, int size, int limit, char* buffer) {
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
-    gfx::settextstyle(gfx::TRIPLEX_FONT, gfx::HORIZ_DIR, size);
+    set_entry_size(size);
     run_entry(x, y, limit, buffer, false);
 }
 
@@ -76,7 +88,7 @@ void read_line_centered(int x, int y, int size, int limit, char* buffer) {
 // justification goes back to centre; ended by Enter, it stays right.
 void read_line_right(int x, int y, int size, int limit, char* buffer) {
     gfx::settextjustify(gfx::RIGHT_TEXT, gfx::CENTER_TEXT);
-    gfx::settextstyle(gfx::TRIPLEX_FONT, gfx::HORIZ_DIR, size);
+    set_entry_size(size);
     if (!run_entry(x, y, limit, buffer, false)) gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
 }
 
@@ -84,7 +96,7 @@ void read_line_right(int x, int y, int size, int limit, char* buffer) {
 // scan codes of most extended keys) with the double beep.
 void read_number_entry(int x, int y, int size, int limit, char* buffer) {
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
-    gfx::settextstyle(gfx::TRIPLEX_FONT, gfx::HORIZ_DIR, size);
+    set_entry_size(size);
     run_entry(x, y, limit, buffer, true);
 }
 

@@ -10,6 +10,13 @@ void set_text_scale(int n) {
     gfx::setusercharsize(n * session.char_mul_x, 40, n * session.char_mul_y, 40);
 }
 
+void set_fixed_text_size(int size) {
+    set_text_scale(size);
+    const int scaled_height = gfx::textheight("H");
+    gfx::settextstyle(gfx::TRIPLEX_FONT, gfx::HORIZ_DIR, size);
+    if (gfx::textheight("H") > scaled_height) set_text_scale(size);
+}
+
 void draw_bold_text(int x, int y, int size, const char* text) {
     gfx::settextstyle(gfx::TRIPLEX_FONT, gfx::HORIZ_DIR, size);
     gfx::outtextxy(x, y, text);
@@ -122,9 +129,10 @@ void invert_cell(int x, int y) {
     pc::release(buffer);
 }
 
+bool short_screen() { return session.graph_driver == gfx::CGA || session.graph_driver == gfx::HERCMONO; }
+
 int fitted_row_pitch(int pitch, int first_y, int rows, int row_height, int bottom) {
-    const bool short_screen = session.graph_driver == gfx::CGA || session.graph_driver == gfx::HERCMONO;
-    if (!short_screen || rows < 2) return pitch;
+    if (!short_screen() || rows < 2) return pitch;
     if (first_y + (rows - 1) * pitch + row_height <= bottom) return pitch;
     const int fitted = (bottom - first_y - row_height) / (rows - 1);
     return fitted > row_height ? fitted : row_height + 1;

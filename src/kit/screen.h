@@ -3,6 +3,11 @@
 #pragma once
 
 void set_text_scale(int n);
+// The stroked font at a fixed size, as on the taller screens; where that
+// stands taller than the screen's own scaled size of the same number (the
+// 200-line screen), the scaled size, so the text keeps to the lines laid
+// out around it.
+void set_fixed_text_size(int size);
 void draw_bold_text(int x, int y, int size, const char* text);
 void draw_heavy_text(int x, int y, int size, const char* text);
 void set_color_if_color(int colour);
@@ -18,3 +23,7 @@ void invert_cell(int x, int y);
 // `bottom`. Only the short screens (CGA and Hercules) need it; elsewhere the
 // pitch is always as laid out.
 int fitted_row_pitch(int pitch, int first_y, int rows, int row_height, int bottom);
+
+// True on the short screens (CGA and Hercules), where some pictures laid
+// out for taller screens are set closer or smaller.
+bool short_screen();

@@ -87,7 +87,7 @@ void edit_word_problem_names() {
         std::snprintf(number, sizeof number, "%d) ", n);
         set_text_scale(3);
         gfx::outtextxy(max_x / 16, n * unit_y, number);
-        gfx::settextstyle(gfx::TRIPLEX_FONT, gfx::HORIZ_DIR, 3);
+        set_fixed_text_size(3);
         std::strcpy(current_record().word_problem_names[n - 1], name);
         gfx::outtextxy(max_x / 20 + unit_x, n * unit_y, name);
     }

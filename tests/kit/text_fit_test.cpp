@@ -36,7 +36,6 @@ struct FitCase {
     const char* text;
     const char* stays;  // the start of the text that stays: drawn again after the erase
     std::function<Box(Frame)> box;
-    bool two_colour_too;  // false: fixed-size text, taller on 200 lines
 };
 
 using gfx::BOTTOM_TEXT;
@@ -53,50 +52,44 @@ std::vector<FitCase> fit_cases() {
     std::vector<FitCase> cases = {
         {"title tab", 3, 0, LEFT_TEXT, CENTER_TEXT, [](Frame f) { return std::pair{18, f.my / 48}; },
          "Tallybrook 1+2", "",
-         [](Frame f) { return Box{0, 0, gfx::textwidth("Tallybrook 1+2") + 29, f.my / 18}; }, true},
+         [](Frame f) { return Box{0, 0, gfx::textwidth("Tallybrook 1+2") + 29, f.my / 18}; }},
         {"name typed at sign-in, rubbed out", 4, 0, LEFT_TEXT, CENTER_TEXT,
          [](Frame f) { return std::pair{f.mx / 3, f.my / 10 * 9 + f.my / 10 / 4}; }, "Bartholomew", "",
          [](Frame f) {
              int ux = f.mx / 3, uy = f.my / 10;
              return Box{ux - ux / 9, uy * 9, ux * 2, uy * 10 - uy / 8};
-         },
-         true},
+         }},
         {"sign-in name prompt", 3, 0, CENTER_TEXT, CENTER_TEXT,
          [](Frame f) { return std::pair{f.mx / 2, f.my / 10 * 8 - f.my / 10 / 4}; },
          "Type your FIRST name, and press <Enter>:", "",
          [](Frame f) {
              int ux = f.mx / 2, uy = f.my / 10;
              return Box{ux / 9 * 2, uy * 7 + uy / 4, f.mx / 24 * 21, uy * 8 + uy / 4};
-         },
-         true},
+         }},
         {"Is this question", 4, 0, CENTER_TEXT, CENTER_TEXT,
          [](Frame f) { return std::pair{f.mx / 2, f.my / 10 * 7}; }, "y = yes   or   n = no", "",
          [](Frame f) {
              int ux = f.mx / 2, uy = f.my / 10;
              return Box{ux / 12 * 4, uy * 4 - uy / 4, ux / 12 * 8 + ux, uy * 8 - uy / 4};
-         },
-         true},
+         }},
         {"Press space-bar box", 3, 0, CENTER_TEXT, CENTER_TEXT,
          [](Frame f) { return std::pair{f.mx / 2, f.my - f.my / 14}; }, "Press space-bar", "",
          [](Frame f) {
              return Box{f.mx / 3 + 1, f.my / 10 * 9 + f.my / 50 + 1, f.mx / 3 * 2 - 1, f.my - f.my / 50 - 1};
-         },
-         true},
+         }},
         {"activity graph title on the last line", 3, 0, CENTER_TEXT, BOTTOM_TEXT,
          [](Frame f) { return std::pair{f.mx / 2 + f.mx / 2 / 5, f.my / 13 * 13}; },
-         "Activity Graph for :   Jennifer", "", [](Frame f) { return Box{0, 0, f.mx, f.my}; }, true},
+         "Activity Graph for :   Jennifer", "", [](Frame f) { return Box{0, 0, f.mx, f.my}; }},
         {"activity graph prompt on the last line", 3, 0, CENTER_TEXT, BOTTOM_TEXT,
          [](Frame f) { return std::pair{f.mx / 4 + f.mx / 4 / 2, f.my / 13 * 13}; },
-         "(Use up-down arrows, or Esc to exit)", "", [](Frame f) { return Box{0, 0, f.mx, f.my}; },
-         true},
+         "(Use up-down arrows, or Esc to exit)", "", [](Frame f) { return Box{0, 0, f.mx, f.my}; }},
         {"activity graph keys panel", 3, 0, CENTER_TEXT, BOTTOM_TEXT,
          [](Frame f) { return std::pair{f.mx / 6 * 4, f.my / 12 * 10 + f.my / 12 / 4}; },
          "Press Enter to change level.", "",
          [](Frame f) {
              int uy = f.my / 12;
              return Box{f.mx / 12 * 5 + 9, 9 * uy + uy / 4 + 6, f.mx / 12 * 11 - 11, 11 * uy - 9};
-         },
-         true},
+         }},
     };
     struct Line {
         int n;
@@ -107,13 +100,21 @@ std::vector<FitCase> fit_cases() {
                       Line{11, "11) Jacquelyn", "11) "}, Line{12, "12) Jennifer", "12) "}}) {
         cases.push_back({"names list line", 3, 0, LEFT_TEXT, BOTTOM_TEXT,
                          [n = line.n](Frame f) { return std::pair{f.mx / 16, n * (f.my / 12)}; },
-                         line.text, line.stays, [n = line.n](Frame f) { return names_box(f, n); }, true});
+                         line.text, line.stays, [n = line.n](Frame f) { return names_box(f, n); }});
     }
     for (int n : {1, 12}) {
         cases.push_back({"changed name on its list line", 0, 3, LEFT_TEXT, BOTTOM_TEXT,
                          [n](Frame f) { return std::pair{f.mx / 20 + f.mx / 15, n * (f.my / 12)}; },
-                         "Gwendolynj", "", [n](Frame f) { return names_box(f, n); }, false});
+                         "Gwendolynj", "", [n](Frame f) { return names_box(f, n); }});
     }
+    // The names editor's prompt for a new name, drawn in the size the last
+    // changed name left, and rubbed out once the name is typed.
+    cases.push_back({"new item prompt", 0, 3, LEFT_TEXT, BOTTOM_TEXT,
+                     [](Frame f) { return std::pair{f.mx / 7 * 4, 11 * (f.my / 12)}; }, "Enter new item.", "",
+                     [](Frame f) {
+                         int ux = f.mx / 7 * 4, uy = f.my / 12;
+                         return Box{ux - ux / 12, 10 * uy, f.mx, 11 * uy};
+                     }});
     return cases;
 }
 
@@ -121,7 +122,7 @@ void select_style(const FitCase& c) {
     if (c.scale > 0)
         set_text_scale(c.scale);
     else
-        gfx::settextstyle(gfx::TRIPLEX_FONT, gfx::HORIZ_DIR, c.fixed);
+        set_fixed_text_size(c.fixed);
     gfx::settextjustify(c.horiz, c.vert);
 }
 
@@ -129,8 +130,6 @@ TEST_F(TextFit, ErasingTheBoxLeavesOnlyWhatTheScreenKeeps) {
     const int adapters[] = {gfx::VGA, gfx::EGA, gfx::EGAMONO, gfx::CGA, gfx::HERCMONO, gfx::IBM8514};
     for (int adapter : adapters) {
         for (const FitCase& c : fit_cases()) {
-            bool two_colour = adapter == gfx::CGA || adapter == gfx::HERCMONO || adapter == gfx::EGAMONO;
-            if (two_colour && !c.two_colour_too) continue;
             SCOPED_TRACE(testing::Message() << "adapter " << adapter << ": " << c.where << " \"" << c.text << "\"");
             start_screen(adapter);
             Frame f{session.max_x, session.max_y};

@@ -248,15 +248,19 @@ void draw_counting_blocks(int16_t first_count, int16_t second_count, int16_t res
     const int group_x[3] = {u * 8, u * 32, u * 54};
     const int group_colours[3] = {57, 59, 59};
     // On the short screens a big group's rows are set closer, to end above
-    // the space-bar box.
+    // the space-bar box,
+    // and the first row starts below the equation's box.
+    int first_y = v * 22;
+    const int below_equation = session.max_y / 10 * 6 + session.max_y / 10 / 4 + 3;
+    if (short_screen() && first_y < below_equation) first_y = below_equation;
     const int16_t most = std::max({first_count, second_count, result_count});
-    const int row_pitch = fitted_row_pitch(2 * u, v * 22, (most + 4) / 5, v,
+    const int row_pitch = fitted_row_pitch(2 * u, first_y, (most + 4) / 5, v,
                                            session.max_y / 10 * 9 + session.max_y / 50 - 2);
     for (int g = 0; g < 3; ++g) {
         const int colour = session.color_mode == 1 ? group_colours[g] : session.fg_color;
         gfx::setfillstyle(gfx::SOLID_FILL, colour);
         int x = group_x[g];
-        int y = v * 22;
+        int y = first_y;
         for (int i = 0; i < counts[g]; ++i) {
             if (i > 0 && i % 5 == 0) {
                 // Rows step by the horizontal unit, like the blocks across.

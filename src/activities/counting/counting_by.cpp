@@ -139,12 +139,19 @@ void draw_hundred_grid() {
 void draw_hundred_numbers() {
     const int cw = chart_cell_width();
     set_text_scale(4);
+    // On a short screen whose cells cannot hold "100" the numbers are smaller.
+    if (short_screen() && gfx::textwidth("100") > cw - 3) set_text_scale(3);
+    // The numbers stand a little above the middle of their cells; where that
+    // would put the top row's above the screen (CGA), they stand in the middle.
+    const int ch = chart_cell_height();
+    int above_line = session.max_y / 14;
+    if (short_screen() && ch - above_line - gfx::textheight("0") / 2 < 1) above_line = ch / 2;
     gfx::settextjustify(gfx::RIGHT_TEXT, gfx::CENTER_TEXT);
     char text[NUMBER_TEXT_SIZE];
     for (int row = 1; row <= 10; ++row) {
         for (int column = 1; column <= 10; ++column) {
             number_text(static_cast<int16_t>((row - 1) * 10 + column), text);
-            gfx::outtextxy((column + 3) * cw, row * session.unit_y - session.max_y / 14, text);
+            gfx::outtextxy((column + 3) * cw, row * session.unit_y - above_line, text);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "activities/arithmetic/arithmetic.h"
+#include "activities/arithmetic/arithmetic_parts.h"
 #include "activity_driver.h"
 #include "kit/headless_screen.h"
 #include "problem_readers.h"
@@ -143,6 +144,23 @@ TEST_F(BlockSum, FullWrongAnswersLeaveNothingBehind) {
         play(c.box, c.operation, c.difficulty, Tries::two_full_misses, 0, c.adapter);
         ASSERT_EQ(seen.answer(), answer);
         EXPECT_TRUE(kit_test::snapshot() == short_misses);
+        pc::stop();
+    }
+}
+
+// A group of 27 blocks stands whole between the equation's box and the
+// space-bar box, also on the short screens.
+TEST_F(BlockSum, BigGroupsStayBetweenTheEquationAndTheSpaceBarBox) {
+    for (int adapter : {gfx::VGA, gfx::CGA, gfx::HERCMONO}) {
+        SCOPED_TRACE(testing::Message() << "adapter " << adapter);
+        kit_test::start_screen(adapter, "Space");
+        const int u = session.max_x / 70, v = session.max_y / 34;
+        const int my = session.max_y;
+        draw_counting_blocks(27, 9, 18);
+        const int below_equation = my / 10 * 6 + my / 10 / 4 + 1;
+        const int above_prompt = my / 10 * 9 + my / 50 - 1;
+        EXPECT_EQ(kit_test::lit_in(u * 8, below_equation, u * 17, above_prompt), 27 * (u + 1) * (v + 1));
+        EXPECT_EQ(kit_test::lit_in(u * 8, 0, u * 17, below_equation - 1), 0);
         pc::stop();
     }
 }
