@@ -40,6 +40,7 @@ endif()
 
 # --- Install -----------------------------------------------------------------
 install(TARGETS tallybrook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tallybrook_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tallybrook)
 install(FILES data/org.tallybrook.tallybrook.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/org.tallybrook.tallybrook.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size IN LISTS ICON_SIZES)

@@ -11,7 +11,7 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 
-for f in usr/bin/tallybrook \
+for f in usr/bin/tallybrook usr/lib/tallybrook/tallybrook-window.so \
          usr/share/applications/org.tallybrook.tallybrook.desktop \
          usr/share/metainfo/org.tallybrook.tallybrook.metainfo.xml \
          usr/share/man/man6/tallybrook.6.gz \
@@ -41,6 +41,17 @@ records="home/.local/share/tallybrook/TLYBRECS.DAT"
 if [ "$status" -ne 0 ] || ! grep -q "exit 0" trace.txt || ! grep -q Ann "$records"; then
   echo "check_package: the installed program did not play its session (status $status)" >&2
   tail -5 trace.txt >&2 || true
+  exit 1
+fi
+# The unpacked program opens its window through its window module (SDL's
+# dummy drivers stand in for a display and a sound device): still running
+# after three seconds, waiting for keys, with nothing on standard error.
+status=0
+HOME="$root/home" XDG_DATA_HOME="" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  timeout 3 ./usr/bin/tallybrook --user-records 2>window.err || status=$?
+if [ "$status" -ne 124 ] || [ -s window.err ]; then
+  echo "check_package: the installed program did not open its window (status $status)" >&2
+  cat window.err >&2
   exit 1
 fi
 echo "check_package: $(basename "$deb") is good ($(dpkg-deb -f "$deb" Installed-Size) KiB installed; Depends: $depends)"

@@ -537,10 +537,12 @@ int DesktopBackend::finish(int status) {
 
 } // namespace
 
-std::unique_ptr<Backend> make_desktop_backend(const pc::Settings& settings, std::string* error) {
-    auto b = std::make_unique<DesktopBackend>();
-    if (!b->open(settings, error)) return nullptr;
-    return b;
-}
-
 } // namespace pc::detail
+
+// The window module's entry: a window opened as the settings ask, or nullptr
+// with the reason in *error.
+extern "C" pc::detail::Backend* tallybrook_open_window(const pc::Settings* settings, std::string* error) {
+    auto b = std::make_unique<pc::detail::DesktopBackend>();
+    if (!b->open(*settings, error)) return nullptr;
+    return b.release();
+}

@@ -1,0 +1,40 @@
+// The window lives in a module that the program loads only when it opens a
+// window: a headless run never loads SDL, and a program whose module is
+// missing says so and ends with status 1.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/subprocess.h"
+
+namespace fs = std::filesystem;
+using test_support::fresh_dir;
+using test_support::run;
+
+namespace {
+
+TEST(WindowModule, HeadlessRunsLoadNoWindowLibraries) {
+    const fs::path dir = fresh_dir("window_module_headless");
+    ASSERT_EQ(run({TALLYBROOK_BIN, "--new-records"}, dir).status, 0);
+    // The dynamic loader lists every library it loads on standard error.
+    const test_support::ProcessResult r =
+        run({TALLYBROOK_BIN, "--headless", "--keys", "/dev/null"}, dir, {{"LD_DEBUG", "files"}});
+    EXPECT_EQ(r.status, 3) << r.err.substr(0, 500);
+    EXPECT_NE(r.err.find("libpng"), std::string::npos) << "the loader's list was not seen";
+    EXPECT_EQ(r.err.find("libSDL2"), std::string::npos);
+    EXPECT_EQ(r.err.find("tallybrook-window"), std::string::npos);
+}
+
+TEST(WindowModule, AProgramWithoutItsModuleSaysSo) {
+    const fs::path dir = fresh_dir("window_module_missing");
+    fs::copy_file(TALLYBROOK_BIN, dir / "tallybrook");
+    ASSERT_EQ(run({(dir / "tallybrook").string(), "--new-records"}, dir).status, 0);
+    const test_support::ProcessResult r = run({(dir / "tallybrook").string()}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("tallybrook-window.so is not installed beside the program"), std::string::npos) << r.err;
+    // Headless, the same program needs no module.
+    EXPECT_EQ(run({(dir / "tallybrook").string(), "--headless", "--keys", "/dev/null"}, dir).status, 3);
+}
+
+} // namespace
