@@ -370,12 +370,16 @@ Sweep sweep_of(int stangle, int endangle) {
     return {static_cast<double>(start), static_cast<double>(extent)};
 }
 
-// Whether v lies so near a half that an approximation of it might round the
-// other way than the exact value.
-inline bool near_half(double v, double margin) {
-    if (!(std::fabs(v) < 1e9)) return true;
-    const double fraction = std::fabs(v - static_cast<double>(static_cast<long long>(v)));
-    return std::fabs(fraction - 0.5) < margin;
+// Rounds v to the nearest whole number, halves away from zero, into *out;
+// false, leaving *out, when v lies within `margin` of a half (or is huge), where
+// an approximation of v might round the other way than the exact value.
+inline bool rounds_clear(double v, double margin, int& out) {
+    if (!(v > -1e9 && v < 1e9)) return false;
+    const long long whole = static_cast<long long>(v);
+    const double fraction = v - static_cast<double>(whole);
+    if (std::fabs(std::fabs(fraction) - 0.5) < margin) return false;
+    out = static_cast<int>(fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole);
+    return true;
 }
 
 // The pixels of an arc, from its start to its end: the rounded points of the
@@ -404,10 +408,10 @@ std::vector<Point> arc_points(int cx, int cy, int r, double ry, Sweep sw) {
             cos_a = std::cos(a);
             sin_a = std::sin(a);
         }
-        const double x = r * cos_a, y = ry * sin_a;
-        Point p = near_half(x, margin) || near_half(y, margin)
-            ? ellipse_point(cx, cy, r, ry, sw.start + sw.extent * i / n)
-            : Point{cx + round_to_int(x), cy - round_to_int(y)};
+        int rx = 0, ry_ = 0;
+        Point p = rounds_clear(r * cos_a, margin, rx) && rounds_clear(ry * sin_a, margin, ry_)
+            ? Point{cx + rx, cy - ry_}
+            : ellipse_point(cx, cy, r, ry, sw.start + sw.extent * i / n);
         const double next_cos = cos_a * turn_cos - sin_a * turn_sin;
         sin_a = sin_a * turn_cos + cos_a * turn_sin;
         cos_a = next_cos;
@@ -426,8 +430,19 @@ void stroke_points(Canvas& c, Pen& pen, const std::vector<Point>& pts) {
         pen.dot(c, pts[0].x, pts[0].y, true);
         return;
     }
-    for (size_t i = 1; i < pts.size(); ++i)
-        pen.line(c, pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, i > 1);
+    // Points a pixel apart need no line: the pen puts down the next point
+    // (and the first), widened across the step when thick, as a line would.
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const Point a = pts[i - 1], b = pts[i];
+        const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+        if (dx > 1 || dy > 1) {
+            pen.line(c, a.x, a.y, b.x, b.y, i > 1);
+            continue;
+        }
+        const bool flat = dx >= dy;
+        if (i == 1) pen.dot(c, a.x, a.y, flat);
+        pen.dot(c, b.x, b.y, flat);
+    }
 }
 
 void remember_arc(int x, int y, int r, double ry, Sweep sw) {
