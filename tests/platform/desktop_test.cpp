@@ -478,15 +478,11 @@ TEST(DesktopWindow, ShowsTheScreenSoundsTheSpeakerAndCallsTheCloseHandler) {
     ASSERT_TRUE(wait_for_text(dir / "ready", "\n", runner, &status)) << "status " << status << "\n" << outputs(dir);
     const pid_t child = std::atoi(test_support::read_text(dir / "ready").c_str());
     ASSERT_GT(child, 0);
-    // The beep over, the silent speaker lets the sound device pause while the
-    // program waits for a key.
-    EXPECT_TRUE(wait_for_text(dir / "desktop.log", "audio paused", runner, &status)) << outputs(dir);
     // The window system asks the program to close (as a window manager does).
     kill(child, SIGTERM);
     EXPECT_EQ(test_support::wait_status(runner), 0) << outputs(dir);
     EXPECT_TRUE(fs::exists(dir / "closed"));
 
-    // The tone still starts and stops on time with the device paused around it.
     expect_one_tone(dir, 880, 40);
 
     const Bitmap window = load_bitmap(dir / "window.bmp");

@@ -43,9 +43,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto FRAME_INTERVAL = std::chrono::microseconds(16667);
 constexpr int SAMPLE_RATE = 48000;
 constexpr int SAMPLES_PER_BLOCK = 480;   // 10 ms
-// The sound device is paused this long after the speaker fell silent (once
-// the silence has reached it), so a tune's notes do not wake it each time.
-constexpr int64_t AUDIO_PAUSE_AFTER_US = 250000;
 
 long long wall_clock_ns() {
     timespec ts{};
@@ -90,10 +87,6 @@ private:
     void close();
     void open_audio();
     void set_window_icon();
-    void pause_audio_if_silent();
-    void wake_audio(int64_t changed);
-    int ms_until_audio_pause() const;
-    int wait_timeout(int frame_ms) const;
     int64_t now_us() const;
     void pump();
     void wait_events(int timeout_ms);
@@ -116,8 +109,6 @@ private:
     bool mute_ = false;
     int program_frequency_ = 0;   // the speaker as the program set it
     int64_t beep_end_us_ = 0;     // a full-buffer beep sounds until then
-    bool audio_paused_ = true;       // the device runs only while the speaker may sound
-    int64_t speaker_changed_us_ = 0;
 
     KeyQueue keys_;
     bool drop_next_text_ = false;
@@ -254,34 +245,7 @@ void DesktopBackend::open_audio() {
                      have.samples);
         std::fflush(log_);
     }
-    // The device stays paused until the speaker first sounds.
-}
-
-// While paused the device asks for no samples, and a silent speaker needs
-// none. The sample clock starts afresh when it runs again (the tone track
-// anchors itself on a silent speaker), so no tone is cut or stretched.
-void DesktopBackend::pause_audio_if_silent() {
-    if (audio_ == 0 || audio_paused_ || program_frequency_ != 0) return;
-    if (now_us() - speaker_changed_us_ < AUDIO_PAUSE_AFTER_US || !tone_->idle()) return;
-    SDL_PauseAudioDevice(audio_, 1);
-    audio_paused_ = true;
-    if (log_) {
-        std::fprintf(log_, "audio paused %lld\n", static_cast<long long>(now_us()));
-        std::fflush(log_);
-    }
-}
-
-int DesktopBackend::ms_until_audio_pause() const {
-    if (audio_ == 0 || audio_paused_ || program_frequency_ != 0) return -1;
-    const int64_t left = speaker_changed_us_ + AUDIO_PAUSE_AFTER_US - now_us();
-    return left <= 0 ? 1 : static_cast<int>((left + 999) / 1000);
-}
-
-// The longest wait before something is due: the next frame or the pause.
-int DesktopBackend::wait_timeout(int frame_ms) const {
-    const int pause = ms_until_audio_pause();
-    if (pause < 0) return frame_ms;
-    return frame_ms < 0 || pause < frame_ms ? pause : frame_ms;
+    SDL_PauseAudioDevice(audio_, 0);
 }
 
 void DesktopBackend::close() {
@@ -321,7 +285,6 @@ long DesktopBackend::time_of_day() {
 void DesktopBackend::pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
-    pause_audio_if_silent();
 }
 
 void DesktopBackend::wait_events(int timeout_ms) {
@@ -389,7 +352,7 @@ int DesktopBackend::read_key() {
             std::fflush(log_);
         }
         waiting = true;
-        wait_events(wait_timeout(ms_until_frame()));
+        wait_events(ms_until_frame());
     }
 }
 
@@ -415,7 +378,7 @@ void DesktopBackend::sleep_until_ms(uint64_t t) {
         if (now >= t) return;
         const uint64_t left = t - now;
         int timeout = left > 1000000 ? 1000000 : static_cast<int>(left);
-        const int frame = wait_timeout(ms_until_frame());
+        const int frame = ms_until_frame();
         if (frame >= 0 && frame < timeout) timeout = frame;
         wait_events(timeout);
     }
@@ -430,7 +393,6 @@ void DesktopBackend::speaker(int frequency) {
     // A full-buffer beep finishes first; the program's tone follows it.
     tone_->change(now < beep_end_us_ ? beep_end_us_ : now, frequency);
     sounded_ = true;
-    wake_audio(now);
     if (log_) {
         std::fprintf(log_, "speaker %d %lld\n", frequency, static_cast<long long>(now));
         std::fflush(log_);
@@ -450,17 +412,6 @@ void DesktopBackend::full_beep() {
     tone_->change(now, FULL_BUFFER_BEEP_HZ);
     tone_->change(beep_end_us_, program_frequency_);
     sounded_ = true;
-    wake_audio(beep_end_us_);
-}
-
-// Runs the sound device (paused while the speaker is silent); the pause
-// waits from `changed`, the last moment the speaker's sound changed.
-void DesktopBackend::wake_audio(int64_t changed) {
-    speaker_changed_us_ = changed;
-    if (audio_paused_) {
-        SDL_PauseAudioDevice(audio_, 0);
-        audio_paused_ = false;
-    }
 }
 
 void SDLCALL DesktopBackend::fill_audio(void* self, Uint8* stream, int len) {
