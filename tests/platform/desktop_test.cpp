@@ -332,6 +332,24 @@ TEST(DesktopChild, DISABLED_FullBufferAndKeysTypedBeforeAQuestion) {
     pc::end_program(0);
 }
 
+// A beep, a silence long enough for the sound device to be closed, and a
+// second beep that opens it again.
+TEST(DesktopChild, DISABLED_BeepsAroundALongSilence) {
+    pc::Settings settings;
+    settings.headless = false;
+    settings.adapter = gfx::VGA;
+    std::string error;
+    ASSERT_TRUE(pc::start(settings, &error)) << error;
+    int driver = gfx::DETECT;
+    int mode = 0;
+    gfx::initgraph(&driver, &mode, "");
+    beep(880, 40);
+    pc::delay(2600);
+    beep(440, 60);
+    pc::delay(300);   // the beep reaches the sound device
+    pc::end_program(0);
+}
+
 struct Bitmap {
     int width = 0, height = 0;
     std::vector<uint32_t> rgb;
@@ -504,6 +522,27 @@ TEST(DesktopWindow, ShowsTheScreenSoundsTheSpeakerAndCallsTheCloseHandler) {
     EXPECT_EQ(picture.w * 3, picture.h * 4);
 }
 
+// While the speaker is silent the sound device is closed, so a waiting
+// program costs nothing; the next beep opens it again and sounds whole.
+TEST(DesktopWindow, TheSoundDeviceClosesInSilenceAndOpensForTheNextBeep) {
+    const fs::path dir = test_support::fresh_dir("desktop_sound_closes");
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const pid_t runner = start_in_window(
+        {self, "--gtest_also_run_disabled_tests", "--gtest_filter=DesktopChild.DISABLED_BeepsAroundALongSilence"},
+        dir, window_environment(dir));
+    ASSERT_GT(runner, 0);
+    ASSERT_EQ(test_support::wait_status(runner), 0) << outputs(dir);
+    const std::string log = test_support::read_text(dir / "desktop.log");
+    const size_t first = log.find("speaker 880 "), closed = log.find("audio closed "),
+                 second = log.find("speaker 440 ");
+    ASSERT_NE(closed, std::string::npos) << log;
+    EXPECT_LT(first, closed) << log;
+    EXPECT_LT(closed, second) << log;
+    // The sound file, written afresh by the device opened again, holds the
+    // second beep whole.
+    expect_one_tone(dir, 440, 60);
+}
+
 // The program itself, started where no records file is: the message in the
 // window and one beep of 280 Hz for 40 ms. Closing the window during the
 // pause that follows ends the failed start with status 1 and writes no
@@ -641,37 +680,33 @@ bool records_written_again(const fs::path& file, const struct stat& old_file) {
 }
 
 // Ends of a run in a window other than the exit question, with the records
-// read and the program waiting for a key: a hang-up saves them as closing
-// the window does, and so does a close with the sound system's "dummy"
-// driver (whose device must not be closed), each with status 0.
-TEST(DesktopWindow, HangUpAndTheDummySoundDriverSaveAndEndCleanly) {
-    struct Case {
-        const char* what;
-        int signal;
-        const char* audio_driver;
-    };
-    const Case cases[] = {
-        {"hang-up", SIGHUP, "disk"},
-        {"window closed with the dummy sound driver", SIGTERM, "dummy"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const fs::path dir = test_support::fresh_dir("desktop_program_end");
-        ASSERT_EQ(test_support::run({TALLYBROOK_BIN, "--new-records"}, dir).status, 0);
-        struct stat old_file{};
-        ASSERT_EQ(stat((dir / "TLYBRECS.DAT").c_str(), &old_file), 0);
-        auto env = window_environment(dir);
-        env[0].second = c.audio_driver;
-        const pid_t runner = start_in_window({TALLYBROOK_BIN}, dir, env);
-        ASSERT_GT(runner, 0);
-        int status = -1;
-        ASSERT_TRUE(wait_for_text(dir / "desktop.log", "wait-key", runner, &status))
-            << "status " << status << "\n" << outputs(dir);
-        ASSERT_GT(logged_pid(dir), 0);
-        kill(logged_pid(dir), c.signal);
-        EXPECT_EQ(test_support::wait_status(runner), 0) << outputs(dir);
-        EXPECT_TRUE(records_written_again(dir / "TLYBRECS.DAT", old_file));
-    }
+// read and the program waiting for a key on its title screen: a hang-up
+// saves them as closing the window does, and so does a close with the sound
+// system's "dummy" driver (whose device must not be closed), each with
+// status 0. The title screen's animation takes about ten seconds of real
+// time, so each end is a test of its own.
+void expect_end_saves_the_records(int signal, const char* audio_driver) {
+    const fs::path dir = test_support::fresh_dir("desktop_program_end");
+    ASSERT_EQ(test_support::run({TALLYBROOK_BIN, "--new-records"}, dir).status, 0);
+    struct stat old_file{};
+    ASSERT_EQ(stat((dir / "TLYBRECS.DAT").c_str(), &old_file), 0);
+    auto env = window_environment(dir);
+    env[0].second = audio_driver;
+    const pid_t runner = start_in_window({TALLYBROOK_BIN}, dir, env);
+    ASSERT_GT(runner, 0);
+    int status = -1;
+    ASSERT_TRUE(wait_for_text(dir / "desktop.log", "wait-key", runner, &status))
+        << "status " << status << "\n" << outputs(dir);
+    ASSERT_GT(logged_pid(dir), 0);
+    kill(logged_pid(dir), signal);
+    EXPECT_EQ(test_support::wait_status(runner), 0) << outputs(dir);
+    EXPECT_TRUE(records_written_again(dir / "TLYBRECS.DAT", old_file));
+}
+
+TEST(DesktopWindow, HangUpSavesAndEndsCleanly) { expect_end_saves_the_records(SIGHUP, "disk"); }
+
+TEST(DesktopWindow, WindowClosedWithTheDummySoundDriverSavesAndEndsCleanly) {
+    expect_end_saves_the_records(SIGTERM, "dummy");
 }
 
 // The window system goes away (its server ends): the records are saved

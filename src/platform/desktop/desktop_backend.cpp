@@ -43,6 +43,11 @@ using Clock = std::chrono::steady_clock;
 constexpr auto FRAME_INTERVAL = std::chrono::microseconds(16667);
 constexpr int SAMPLE_RATE = 48000;
 constexpr int SAMPLES_PER_BLOCK = 480;   // 10 ms
+// The sound device is closed once the speaker has been silent this long, and
+// opened again for the next tone: an open device's thread runs (feeding
+// silence) even while it is paused, and a waiting program should cost nothing.
+// The gaps between a tune's notes are far shorter.
+constexpr int64_t AUDIO_CLOSE_AFTER_US = 2000000;
 
 long long wall_clock_ns() {
     timespec ts{};
@@ -86,6 +91,10 @@ public:
 private:
     void close();
     void open_audio();
+    bool open_audio_device();
+    bool wake_audio(int64_t changed_us, bool audible);
+    void close_audio_if_silent();
+    int wait_timeout(int frame_ms) const;
     void set_window_icon();
     int64_t now_us() const;
     void pump();
@@ -102,8 +111,10 @@ private:
     SDL_Window* window_ = nullptr;
     bool video_started_ = false;
 
-    SDL_AudioDeviceID audio_ = 0;
+    bool sound_ = false;             // a sound device can be opened
+    SDL_AudioDeviceID audio_ = 0;    // open only while the speaker may sound
     std::unique_ptr<ToneTrack> tone_;
+    int64_t speaker_changed_us_ = 0; // the speaker's sound last changed then
     int audio_rate_ = SAMPLE_RATE;
     bool sounded_ = false;
     bool mute_ = false;
@@ -223,6 +234,12 @@ void DesktopBackend::open_audio() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
+    sound_ = open_audio_device();
+    if (!sound_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// Opens the device with a fresh tone track; false when it cannot be opened.
+bool DesktopBackend::open_audio_device() {
     SDL_AudioSpec want{};
     want.freq = SAMPLE_RATE;
     want.format = AUDIO_S16SYS;
@@ -235,8 +252,7 @@ void DesktopBackend::open_audio() {
                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (audio_ == 0) {
         if (log_) std::fprintf(log_, "audio none %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return false;
     }
     audio_rate_ = have.freq;
     tone_ = std::make_unique<ToneTrack>(audio_rate_);
@@ -246,6 +262,42 @@ void DesktopBackend::open_audio() {
         std::fflush(log_);
     }
     SDL_PauseAudioDevice(audio_, 0);
+    speaker_changed_us_ = now_us();
+    return true;
+}
+
+// The speaker's sound changes at `changed_us`; true when the device is open
+// to play it. A device closed for silence is opened again for an audible
+// change: its new track starts at the first change it is given, so the tone
+// is whole, only as late as the device took to open.
+bool DesktopBackend::wake_audio(int64_t changed_us, bool audible) {
+    if (audio_ == 0 && !audible) return false;
+    if (audio_ == 0 && !open_audio_device()) {
+        sound_ = false;   // the device is gone: the program goes on silently
+        return false;
+    }
+    speaker_changed_us_ = changed_us;
+    return true;
+}
+
+void DesktopBackend::close_audio_if_silent() {
+    if (audio_ == 0 || program_frequency_ >= ToneTrack::SILENT_BELOW) return;
+    if (now_us() - speaker_changed_us_ < AUDIO_CLOSE_AFTER_US || !tone_->idle()) return;
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+    if (log_) {
+        std::fprintf(log_, "audio closed %lld\n", static_cast<long long>(now_us()));
+        std::fflush(log_);
+    }
+}
+
+// The longest a wait may last: until the next frame is due (frame_ms, -1
+// none), or until the sound device is to be closed.
+int DesktopBackend::wait_timeout(int frame_ms) const {
+    if (audio_ == 0 || program_frequency_ >= ToneTrack::SILENT_BELOW) return frame_ms;
+    const int64_t left = speaker_changed_us_ + AUDIO_CLOSE_AFTER_US - now_us();
+    const int close_ms = left <= 0 ? 1 : static_cast<int>((left + 999) / 1000);
+    return frame_ms < 0 || close_ms < frame_ms ? close_ms : frame_ms;
 }
 
 void DesktopBackend::close() {
@@ -352,7 +404,8 @@ int DesktopBackend::read_key() {
             std::fflush(log_);
         }
         waiting = true;
-        wait_events(ms_until_frame());
+        close_audio_if_silent();
+        wait_events(wait_timeout(ms_until_frame()));
     }
 }
 
@@ -378,7 +431,8 @@ void DesktopBackend::sleep_until_ms(uint64_t t) {
         if (now >= t) return;
         const uint64_t left = t - now;
         int timeout = left > 1000000 ? 1000000 : static_cast<int>(left);
-        const int frame = ms_until_frame();
+        close_audio_if_silent();
+        const int frame = wait_timeout(ms_until_frame());
         if (frame >= 0 && frame < timeout) timeout = frame;
         wait_events(timeout);
     }
@@ -388,11 +442,14 @@ void DesktopBackend::sleep_until_ms(uint64_t t) {
 
 void DesktopBackend::speaker(int frequency) {
     program_frequency_ = frequency;
-    if (!tone_) return;   // muted or no sound device: the timing stays the same
+    if (!sound_) return;   // muted or no sound device: the timing stays the same
     const int64_t now = now_us();
     // A full-buffer beep finishes first; the program's tone follows it.
-    tone_->change(now < beep_end_us_ ? beep_end_us_ : now, frequency);
-    sounded_ = true;
+    const int64_t at = now < beep_end_us_ ? beep_end_us_ : now;
+    if (wake_audio(at, frequency >= ToneTrack::SILENT_BELOW)) {
+        tone_->change(at, frequency);
+        sounded_ = true;
+    }
     if (log_) {
         std::fprintf(log_, "speaker %d %lld\n", frequency, static_cast<long long>(now));
         std::fflush(log_);
@@ -407,8 +464,9 @@ void DesktopBackend::full_beep() {
         std::fprintf(log_, "keys-full %lld\n", static_cast<long long>(now));
         std::fflush(log_);
     }
-    if (!tone_ || now < beep_end_us_) return;
+    if (!sound_ || now < beep_end_us_) return;
     beep_end_us_ = now + FULL_BUFFER_BEEP_MS * 1000;
+    if (!wake_audio(beep_end_us_, true)) return;
     tone_->change(now, FULL_BUFFER_BEEP_HZ);
     tone_->change(beep_end_us_, program_frequency_);
     sounded_ = true;
@@ -477,7 +535,7 @@ int DesktopBackend::finish(int status) {
             if (SDL_Surface* target = SDL_GetWindowSurface(window_)) SDL_SaveBMP(target, path);
     }
     // Let the speaker's last change reach the sound device before it closes.
-    if (tone_ && sounded_) {
+    if (audio_ != 0 && sounded_) {
         for (int i = 0; i < 50 && !tone_->idle(); ++i) SDL_Delay(5);
         SDL_Delay(3 * SAMPLES_PER_BLOCK * 1000 / SAMPLE_RATE);
     }
