@@ -4,7 +4,8 @@
 #  - processor time used while the program waits 10 s for a key, and while it
 #    pauses (target: at most 1% of one core),
 # each without a sound device and with a sound thread running (SDL's disk
-# driver writing to /dev/null). The first frame is measured with the
+# driver writing to /dev/null), which the program closes after two seconds
+# of silence. The first frame is measured with the
 # machine's own sound set-up.
 #
 # Usage: bench/desktop_idle.sh [PROGRAM]   (default build/tallybrook)
@@ -91,6 +92,8 @@ if [ "$1" = "--inside" ]; then
     echo "processor time:"
     measure "waiting for a key, no sound device" "$work/records" 10 none wait-key 0.3 "$bin"
     measure "waiting for a key, sound thread running" "$work/records" 10 disk wait-key 0.3 "$bin"
+    # The sound device is closed after two seconds of silence.
+    measure "waiting for a key, sound device, from 2.5 s" "$work/records" 10 disk wait-key 2.5 "$bin"
     measure "pausing, no sound device" "$work/empty" 4 none frame 0.6 "$bin"
     measure "pausing, sound thread running" "$work/empty" 4 disk frame 0.6 "$bin"
     # The backend alone waiting for a key, after a drawing and a beep (the
