@@ -685,8 +685,8 @@ bool records_written_again(const fs::path& file, const struct stat& old_file) {
 // system's "dummy" driver (whose device must not be closed), each with
 // status 0. The title screen's animation takes about ten seconds of real
 // time, so each end is a test of its own.
-void expect_end_saves_the_records(int signal, const char* audio_driver) {
-    const fs::path dir = test_support::fresh_dir("desktop_program_end");
+void expect_end_saves_the_records(const char* name, int signal, const char* audio_driver) {
+    const fs::path dir = test_support::fresh_dir(name);
     ASSERT_EQ(test_support::run({TALLYBROOK_BIN, "--new-records"}, dir).status, 0);
     struct stat old_file{};
     ASSERT_EQ(stat((dir / "TLYBRECS.DAT").c_str(), &old_file), 0);
@@ -703,10 +703,12 @@ void expect_end_saves_the_records(int signal, const char* audio_driver) {
     EXPECT_TRUE(records_written_again(dir / "TLYBRECS.DAT", old_file));
 }
 
-TEST(DesktopWindow, HangUpSavesAndEndsCleanly) { expect_end_saves_the_records(SIGHUP, "disk"); }
+TEST(DesktopWindow, HangUpSavesAndEndsCleanly) {
+    expect_end_saves_the_records("desktop_program_hang_up", SIGHUP, "disk");
+}
 
 TEST(DesktopWindow, WindowClosedWithTheDummySoundDriverSavesAndEndsCleanly) {
-    expect_end_saves_the_records(SIGTERM, "dummy");
+    expect_end_saves_the_records("desktop_program_dummy_sound", SIGTERM, "dummy");
 }
 
 // The window system goes away (its server ends): the records are saved

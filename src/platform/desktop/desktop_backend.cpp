@@ -296,7 +296,9 @@ void DesktopBackend::close_audio_if_silent() {
 int DesktopBackend::wait_timeout(int frame_ms) const {
     if (audio_ == 0 || program_frequency_ >= ToneTrack::SILENT_BELOW) return frame_ms;
     const int64_t left = speaker_changed_us_ + AUDIO_CLOSE_AFTER_US - now_us();
-    const int close_ms = left <= 0 ? 1 : static_cast<int>((left + 999) / 1000);
+    // Past the time, the last tone has not reached the device yet: look again
+    // a little later.
+    const int close_ms = left <= 0 ? 100 : static_cast<int>((left + 999) / 1000);
     return frame_ms < 0 || close_ms < frame_ms ? close_ms : frame_ms;
 }
 
