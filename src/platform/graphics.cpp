@@ -156,15 +156,15 @@ void clear_pixels() {
 
 // Rounds to the nearest whole number, halves away from zero: the result of
 // std::lround, without a call into the maths library for every vertex of
-// the text. v - trunc(v) is exact in double precision, so the halves are
-// decided exactly as std::lround decides them.
+// the text. From a magnitude of 0.5 up, adding a half is exact or rounds
+// within the same whole number (the sum never crosses a whole number it
+// does not reach), so truncating it decides the halves as std::lround does;
+// below 0.5, where the sum could round up to 1, the answer is 0.
 inline int round_to_int(double v) {
-    if (!(v > -1e9 && v < 1e9)) return static_cast<int>(std::lround(v));
-    const long long whole = static_cast<long long>(v);
-    const double fraction = v - static_cast<double>(whole);
-    if (fraction >= 0.5) return static_cast<int>(whole + 1);
-    if (fraction <= -0.5) return static_cast<int>(whole - 1);
-    return static_cast<int>(whole);
+    const double magnitude = std::fabs(v);
+    if (!(magnitude < 1e9)) return static_cast<int>(std::lround(v));
+    if (magnitude < 0.5) return 0;
+    return static_cast<int>(v + std::copysign(0.5, v));
 }
 
 // --- Lines ---------------------------------------------------------------------
@@ -229,12 +229,31 @@ void thin_line(Canvas& c, int x1, int y1, int x2, int y2, uint8_t v) {
     if (c.inside(x1, y1) && c.inside(x2, y2)) {
         uint8_t* p = c.px + static_cast<ptrdiff_t>(y1) * c.w + x1;
         const ptrdiff_t step_y = sy * static_cast<ptrdiff_t>(c.w);
-        for (int left = std::max(dx, -dy);; --left) {
-            *p = v;
-            if (left == 0) break;
-            int e2 = 2 * err;
-            if (e2 >= dy) { err += dy; p += sx; }
-            if (e2 <= dx) { err += dx; p += step_y; }
+        // The same steps as the loop below. Along its longer axis a line
+        // steps at every pixel, so only the other axis needs its test; a
+        // straight line needs none.
+        if (dx == 0) {
+            for (int left = -dy; left >= 0; --left, p += step_y) *p = v;
+        } else if (dy == 0) {
+            std::memset(sx > 0 ? p : p - dx, v, static_cast<size_t>(dx) + 1);
+        } else if (dx >= -dy) {
+            for (int left = dx;; --left) {
+                *p = v;
+                if (left == 0) break;
+                const int e2 = 2 * err;
+                err += dy;
+                p += sx;
+                if (e2 <= dx) { err += dx; p += step_y; }
+            }
+        } else {
+            for (int left = -dy;; --left) {
+                *p = v;
+                if (left == 0) break;
+                const int e2 = 2 * err;
+                if (e2 >= dy) { err += dy; p += sx; }
+                err += dx;
+                p += step_y;
+            }
         }
         return;
     }
