@@ -414,26 +414,42 @@ std::vector<Point> arc_points(int cx, int cy, int r, double ry, Sweep sw) {
     double longest = std::max(static_cast<double>(r), ry);
     int n = static_cast<int>(std::ceil(sw.extent * PI / 180.0 * longest));
     n = std::max(n, sw.extent >= 360 ? 8 : 1);
-    std::vector<Point> pts;
-    pts.reserve(static_cast<size_t>(n) + 1);
     constexpr int RESTART = 64;
     const double margin = 1e-7 * (longest + 1.0);
     const double step = sw.extent * PI / 180.0 / n;
     const double turn_cos = std::cos(step), turn_sin = std::sin(step);
+
+    // The rounded offsets of the points from the centre. A whole ellipse from
+    // 0 degrees is symmetric about its horizontal axis: point n - i lies at
+    // 360 degrees less the angle of point i, with the same cosine and the
+    // opposite sine, so only the first half is worked out. A coordinate too
+    // near a half is left to ellipse_point at each point's own angle.
+    struct Offset { int x, y; bool clear; };
+    static std::vector<Offset> offsets;
+    const bool whole = sw.start == 0 && sw.extent == 360;
+    const int worked = whole ? n / 2 : n;
+    offsets.resize(static_cast<size_t>(worked) + 1);
     double cos_a = 0, sin_a = 0;
-    for (int i = 0; i <= n; ++i) {
+    for (int i = 0; i <= worked; ++i) {
         if (i % RESTART == 0) {
             const double a = (sw.start + sw.extent * i / n) * PI / 180.0;
             cos_a = std::cos(a);
             sin_a = std::sin(a);
         }
-        int rx = 0, ry_ = 0;
-        Point p = rounds_clear(r * cos_a, margin, rx) && rounds_clear(ry * sin_a, margin, ry_)
-            ? Point{cx + rx, cy - ry_}
-            : ellipse_point(cx, cy, r, ry, sw.start + sw.extent * i / n);
+        Offset& o = offsets[static_cast<size_t>(i)];
+        o.clear = rounds_clear(r * cos_a, margin, o.x) && rounds_clear(ry * sin_a, margin, o.y);
         const double next_cos = cos_a * turn_cos - sin_a * turn_sin;
         sin_a = sin_a * turn_cos + cos_a * turn_sin;
         cos_a = next_cos;
+    }
+
+    std::vector<Point> pts;
+    pts.reserve(static_cast<size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        const bool mirrored = i > worked;
+        const Offset& o = offsets[static_cast<size_t>(mirrored ? n - i : i)];
+        const Point p = o.clear ? Point{cx + o.x, mirrored ? cy + o.y : cy - o.y}
+                                : ellipse_point(cx, cy, r, ry, sw.start + sw.extent * i / n);
         if (!pts.empty() && pts.back() == p) continue;
         if (pts.size() >= 2) {
             const Point& before = pts[pts.size() - 2];
