@@ -105,6 +105,22 @@ void BM_CircleRadius150(benchmark::State& state) {
 }
 BENCHMARK(BM_CircleRadius150)->Arg(NORM_WIDTH)->Arg(THICK_WIDTH)->Unit(benchmark::kMicrosecond);
 
+// Circles of a size not drawn lately (radii 100 to 199 in turn), whose
+// outline is worked out afresh rather than taken from those kept.
+void BM_CircleFirstOfItsSize(benchmark::State& state) {
+    start_vga();
+    setcolor(14);
+    setlinestyle(SOLID_LINE, 0, static_cast<int>(state.range(0)));
+    int k = 0;
+    for (auto _ : state) {
+        circle(320, 240, 100 + k);
+        k = (k + 1) % 100;
+        benchmark::ClobberMemory();
+    }
+    closegraph();
+}
+BENCHMARK(BM_CircleFirstOfItsSize)->Arg(NORM_WIDTH)->Arg(THICK_WIDTH)->Unit(benchmark::kMicrosecond);
+
 // One screenshot of a busy VGA screen (or a two-colour one): the PNG that
 // --screenshots writes at every key read.
 void BM_Screenshot(benchmark::State& state) {

@@ -32,8 +32,10 @@ PY
 }
 
 measure '^BM_HeavyTextScale9$' 'gfx::outtextxy' 'heavy text, scale 9 (one of its 7 strings)'
-measure '^BM_CircleRadius150/1$' 'gfx::circle' 'circle radius 150, thin'
-measure '^BM_CircleRadius150/3$' 'gfx::circle' 'circle radius 150, thick'
+measure '^BM_CircleRadius150/1$' 'gfx::circle' 'circle radius 150, drawn again, thin'
+measure '^BM_CircleRadius150/3$' 'gfx::circle' 'circle radius 150, drawn again, thick'
+measure '^BM_CircleFirstOfItsSize/1$' 'gfx::circle' 'circle radius 100-199, first drawn, thin'
+measure '^BM_CircleFirstOfItsSize/3$' 'gfx::circle' 'circle radius 100-199, first drawn, thick'
 measure '^BM_PieSliceRadius150$' 'gfx::pieslice' 'pie slice radius 150'
 measure '^BM_Screenshot/9$' 'pc::detail::write_png' 'screenshot, VGA'
 measure '^BM_Screenshot/1$' 'pc::detail::write_png' 'screenshot, CGA'

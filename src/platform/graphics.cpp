@@ -390,30 +390,73 @@ Sweep sweep_of(int stangle, int endangle) {
 }
 
 // Rounds v to the nearest whole number, halves away from zero, into *out;
-// false, leaving *out, when v lies within `margin` of a half (or is huge), where
-// an approximation of v might round the other way than the exact value.
+// false when v lies within `margin` of a half (exact halves included), where
+// an approximation of v might round the other way than the exact value. v is
+// lifted by a whole number so that truncating rounds it down: with |v| below
+// ROUNDING_LIFT the sum is exact to far less than the margin, and its part
+// above the whole number is exact.
+constexpr double ROUNDING_LIFT = 1 << 22;
 inline bool rounds_clear(double v, double margin, int& out) {
-    if (!(v > -1e9 && v < 1e9)) return false;
-    const long long whole = static_cast<long long>(v);
-    const double fraction = v - static_cast<double>(whole);
-    if (std::fabs(std::fabs(fraction) - 0.5) < margin) return false;
-    out = static_cast<int>(fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole);
-    return true;
+    const double lifted = v + (ROUNDING_LIFT + 0.5);
+    const int whole = static_cast<int>(lifted);
+    const double above = lifted - whole;
+    out = whole - static_cast<int>(ROUNDING_LIFT);
+    return std::fabs(above - 0.5) <= 0.5 - margin;
 }
 
-// The pixels of an arc, from its start to its end: the rounded points of the
-// ellipse about a pixel apart, without the corner pixels that would make a
-// diagonal step look thick.
+// Keeps the points of an arc as they come, less repeats and the corner
+// pixels that would make a diagonal step look thick: a point goes when the
+// one after it is a neighbour of the one before it. Only the newest point can
+// still go, so a point is handed to the sink (settled) once a later one is
+// kept; finish() settles the last.
+template <class Sink>
+struct Thinning {
+    Sink sink;
+    Point before{}, last{};
+    int kept = 0;
+
+    void add(Point p) {
+        if (kept == 0) {
+            last = p;
+            kept = 1;
+            return;
+        }
+        if (p == last) return;
+        if (kept == 2 && std::abs(p.x - before.x) <= 1 && std::abs(p.y - before.y) <= 1) {
+            last = p;
+            return;
+        }
+        sink.settled(last);
+        before = last;
+        last = p;
+        kept = 2;
+    }
+    void finish() {
+        if (kept) sink.settled(last);
+    }
+};
+
+// The pixels of an arc, from its start to its end, handed to sink.settled()
+// in order: the rounded points of the ellipse about a pixel apart, thinned.
+// The sink is worked on as a copy of its own, which the compiler can keep in
+// registers while pixels are written, and handed back.
 //
 // The points' angles step evenly, so their cosines and sines follow by turning
 // the last one by the step, started afresh from the maths library every
 // RESTART points. Turning is off from the library's values by far less than
 // `margin`; a coordinate that close to a half is taken from ellipse_point
 // itself, so every point rounds exactly as ellipse_point rounds it.
-std::vector<Point> arc_points(int cx, int cy, int r, double ry, Sweep sw) {
+template <class Sink>
+Sink trace_arc(int cx, int cy, int r, double ry, Sweep sw, Sink sink) {
     double longest = std::max(static_cast<double>(r), ry);
     int n = static_cast<int>(std::ceil(sw.extent * PI / 180.0 * longest));
     n = std::max(n, sw.extent >= 360 ? 8 : 1);
+    Thinning<Sink> thin{std::move(sink)};
+    if (!(longest < ROUNDING_LIFT / 2)) {
+        for (int i = 0; i <= n; ++i) thin.add(ellipse_point(cx, cy, r, ry, sw.start + sw.extent * i / n));
+        thin.finish();
+        return std::move(thin.sink);
+    }
     constexpr int RESTART = 64;
     const double margin = 1e-7 * (longest + 1.0);
     const double step = sw.extent * PI / 180.0 / n;
@@ -437,47 +480,164 @@ std::vector<Point> arc_points(int cx, int cy, int r, double ry, Sweep sw) {
             sin_a = std::sin(a);
         }
         Offset& o = offsets[static_cast<size_t>(i)];
-        o.clear = rounds_clear(r * cos_a, margin, o.x) && rounds_clear(ry * sin_a, margin, o.y);
+        o.clear = rounds_clear(r * cos_a, margin, o.x) & rounds_clear(ry * sin_a, margin, o.y);
         const double next_cos = cos_a * turn_cos - sin_a * turn_sin;
         sin_a = sin_a * turn_cos + cos_a * turn_sin;
         cos_a = next_cos;
     }
 
+    const Offset* worked_out = offsets.data();
+    for (int i = 0; i <= worked; ++i) {
+        const Offset o = worked_out[i];
+        thin.add(o.clear ? Point{cx + o.x, cy - o.y} : ellipse_point(cx, cy, r, ry, sw.start + sw.extent * i / n));
+    }
+    for (int i = worked + 1; i <= n; ++i) {
+        const Offset o = worked_out[n - i];
+        thin.add(o.clear ? Point{cx + o.x, cy + o.y} : ellipse_point(cx, cy, r, ry, sw.start + sw.extent * i / n));
+    }
+    thin.finish();
+    return std::move(thin.sink);
+}
+
+// Collects the pixels of an arc (the rim of a pie slice).
+struct PointList {
     std::vector<Point> pts;
-    pts.reserve(static_cast<size_t>(n) + 1);
-    for (int i = 0; i <= n; ++i) {
-        const bool mirrored = i > worked;
-        const Offset& o = offsets[static_cast<size_t>(mirrored ? n - i : i)];
-        const Point p = o.clear ? Point{cx + o.x, mirrored ? cy + o.y : cy - o.y}
-                                : ellipse_point(cx, cy, r, ry, sw.start + sw.extent * i / n);
-        if (!pts.empty() && pts.back() == p) continue;
-        if (pts.size() >= 2) {
-            const Point& before = pts[pts.size() - 2];
-            if (std::abs(p.x - before.x) <= 1 && std::abs(p.y - before.y) <= 1) pts.pop_back();
-        }
+    bool steps_adjacent = true;  // every point a neighbour of the one before
+
+    void settled(Point p) {
+        if (!pts.empty() && (std::abs(p.x - pts.back().x) > 1 || std::abs(p.y - pts.back().y) > 1))
+            steps_adjacent = false;
         pts.push_back(p);
     }
-    return pts;
+};
+
+std::vector<Point> arc_points(int cx, int cy, int r, double ry, Sweep sw) {
+    return trace_arc(cx, cy, r, ry, sw, PointList{}).pts;
+}
+
+// Draws the pixels of an arc with the pen as they are settled: points a pixel
+// apart need no line; the pen puts down the next point (and the first),
+// widened across the step when thick, as a line would. A thin solid pen on an
+// arc that stays on the screen simply sets the pixels (`px` is set for that).
+struct Stroke {
+    Canvas* c;
+    Pen* pen;
+    uint8_t* px = nullptr;
+    int w = 0;
+    uint8_t value = 0;
+    bool thick = false;
+    Point prev{};
+    int count = 0;
+
+    void plain_dot(Point p, ptrdiff_t across) {
+        uint8_t* at = px + static_cast<ptrdiff_t>(p.y) * w + p.x;
+        at[0] = value;
+        if (across) at[-across] = at[across] = value;
+    }
+
+    void settled(Point b) {
+        if (++count == 1) {
+            prev = b;
+            return;
+        }
+        const Point a = prev;
+        prev = b;
+        const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+        if (dx > 1 || dy > 1) {
+            pen->line(*c, a.x, a.y, b.x, b.y, count > 2);
+            return;
+        }
+        if (px) {
+            // A thick pen widens the point across the step: a row wider
+            // above and below a flat step, a column either side of a steep one.
+            const ptrdiff_t across = !thick ? 0 : dx >= dy ? w : 1;
+            if (count == 2) plain_dot(a, across);
+            plain_dot(b, across);
+            return;
+        }
+        const bool flat = dx >= dy;
+        if (count == 2) pen->dot(*c, a.x, a.y, flat);
+        pen->dot(*c, b.x, b.y, flat);
+    }
+    void finish() {
+        if (count == 1) pen->dot(*c, prev.x, prev.y, true);
+    }
+};
+
+// Lets the stroke set pixels plainly when its pen is solid and the ellipse,
+// widened by the pen, stays on the screen (every point lies within a pixel of
+// the ellipse's bounding box); true when it does.
+bool set_plainly(Stroke& stroke, int cx, int cy, int r, double ry) {
+    const Canvas& c = *stroke.c;
+    const Pen& pen = *stroke.pen;
+    const int reach = pen.thick ? 2 : 1;
+    const int reach_x = r + reach, reach_y = static_cast<int>(std::ceil(ry)) + reach;
+    if (pen.pattern != 0xFFFF || cx - reach_x < 0 || cx + reach_x >= c.w || cy - reach_y < 0 ||
+        cy + reach_y >= c.h)
+        return false;
+    stroke.px = c.px;
+    stroke.w = c.w;
+    stroke.value = pen.value;
+    stroke.thick = pen.thick;
+    return true;
+}
+
+void stroke_arc(Canvas& c, Pen& pen, int cx, int cy, int r, double ry, Sweep sw) {
+    Stroke stroke{&c, &pen};
+    set_plainly(stroke, cx, cy, r, ry);
+    trace_arc(cx, cy, r, ry, sw, stroke).finish();
+}
+
+// The outline of a whole ellipse, as offsets from its centre, for the last
+// few sizes drawn: the screens draw the same circles again and again (a clock
+// face at every question), so only the first of them is worked out.
+struct Outline {
+    int r = -1;
+    double ry = 0;
+    std::vector<Point> pts;
+    bool steps_adjacent = true;  // every point a neighbour of the one before
+    // Whether a thick pen widens each point up and down (or else sideways),
+    // as Stroke does: by the step onto it, or for the first by the step off
+    // it. Worked out when a thick pen first draws the outline.
+    std::vector<uint8_t> flat;
+
+    const std::vector<uint8_t>& flat_points() {
+        if (flat.size() != pts.size()) {
+            flat.assign(pts.size(), 1);
+            for (size_t i = 1; i < pts.size(); ++i)
+                flat[i] = std::abs(pts[i].x - pts[i - 1].x) >= std::abs(pts[i].y - pts[i - 1].y);
+            if (pts.size() > 1) flat[0] = flat[1];
+        }
+        return flat;
+    }
+};
+
+Outline& whole_outline(int r, double ry) {
+    constexpr int KEPT = 8;
+    static Outline kept[KEPT];
+    static int next = 0;
+    for (Outline& o : kept)
+        if (o.r == r && o.ry == ry) return o;
+    Outline& o = kept[next];
+    next = (next + 1) % KEPT;
+    o.r = -1;
+    // Worked out into the vector already there, whose room is kept.
+    PointList list{std::move(o.pts)};
+    list.pts.clear();
+    list.pts.reserve(static_cast<size_t>(std::ceil(2 * PI * std::max(static_cast<double>(r), ry))) + 2);
+    list = trace_arc(0, 0, r, ry, Sweep{0, 360}, std::move(list));
+    o.pts = std::move(list.pts);
+    o.steps_adjacent = list.steps_adjacent;
+    o.flat.clear();
+    o.r = r;
+    o.ry = ry;
+    return o;
 }
 
 void stroke_points(Canvas& c, Pen& pen, const std::vector<Point>& pts) {
-    if (pts.size() == 1) {
-        pen.dot(c, pts[0].x, pts[0].y, true);
-        return;
-    }
-    // Points a pixel apart need no line: the pen puts down the next point
-    // (and the first), widened across the step when thick, as a line would.
-    for (size_t i = 1; i < pts.size(); ++i) {
-        const Point a = pts[i - 1], b = pts[i];
-        const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
-        if (dx > 1 || dy > 1) {
-            pen.line(c, a.x, a.y, b.x, b.y, i > 1);
-            continue;
-        }
-        const bool flat = dx >= dy;
-        if (i == 1) pen.dot(c, a.x, a.y, flat);
-        pen.dot(c, b.x, b.y, flat);
-    }
+    Stroke stroke{&c, &pen};
+    for (const Point& p : pts) stroke.settled(p);
+    stroke.finish();
 }
 
 void remember_arc(int x, int y, int r, double ry, Sweep sw) {
@@ -904,7 +1064,34 @@ void circle(int x, int y, int radius) {
     Canvas c;
     if (!c.px || radius < 0) return;
     Pen pen;
-    stroke_points(c, pen, arc_points(x, y, radius, vertical_radius(radius), Sweep{0, 360}));
+    const double ry = vertical_radius(radius);
+    // Outlines are kept for circles up to a few screens across; one larger
+    // is drawn as it is worked out.
+    if (std::max(static_cast<double>(radius), ry) > 2048) {
+        stroke_arc(c, pen, x, y, radius, ry, Sweep{0, 360});
+        changed();
+        return;
+    }
+    Outline& outline = whole_outline(radius, ry);
+    Stroke stroke{&c, &pen};
+    if (set_plainly(stroke, x, y, radius, outline.ry) && outline.steps_adjacent) {
+        uint8_t* const centre = c.px + static_cast<ptrdiff_t>(y) * c.w + x;
+        const ptrdiff_t w = c.w;
+        const uint8_t value = pen.value;
+        if (!pen.thick) {
+            for (const Point& p : outline.pts) centre[p.y * w + p.x] = value;
+        } else {
+            const std::vector<uint8_t>& flat = outline.flat_points();
+            for (size_t i = 0; i < outline.pts.size(); ++i) {
+                uint8_t* at = centre + outline.pts[i].y * w + outline.pts[i].x;
+                const ptrdiff_t across = flat[i] ? w : 1;
+                at[-across] = at[0] = at[across] = value;
+            }
+        }
+    } else {
+        for (const Point& p : outline.pts) stroke.settled({x + p.x, y + p.y});
+        stroke.finish();
+    }
     changed();
 }
 
@@ -916,7 +1103,7 @@ void arc(int x, int y, int stangle, int endangle, int radius) {
     Canvas c;
     if (!c.px) return;
     Pen pen;
-    stroke_points(c, pen, arc_points(x, y, radius, ry, sw));
+    stroke_arc(c, pen, x, y, radius, ry, sw);
     changed();
 }
 

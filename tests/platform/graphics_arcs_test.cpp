@@ -242,7 +242,10 @@ TEST_F(GraphicsArcs, PixelsOfThePlainSampling) {
         for (const Sweep& sw : sweeps) {
             const int largest = sw.extent >= 360 ? 520 : 300;
             const int stride = sw.extent >= 360 ? 1 : 7;
-            for (int r = 0; r <= largest; r += stride) {
+            // A whole circle is drawn twice: the second time from the
+            // outline kept from the first.
+            for (int k = 0; k <= 2 * largest + 1; k += sw.extent >= 360 ? 1 : 2 * stride) {
+                const int r = k / 2;
                 setcolor(1);
                 if (sw.extent >= 360)
                     circle(cx, cy, r);
@@ -265,6 +268,43 @@ TEST_F(GraphicsArcs, PixelsOfThePlainSampling) {
             }
         }
         closegraph();
+    }
+}
+
+// A circle clear of the screen's edges sets its pixels straight; one that
+// touches an edge, or has a pattern, is drawn point by point with the pen.
+// Both give the same picture: a circle one pixel from the left edge, drawn
+// once with and once without the checks, matches itself moved by a pixel.
+TEST_F(GraphicsArcs, CirclesOnAndAtTheEdgeOfTheScreenAgree) {
+    for (int adapter : {VGA, CGA}) {
+        for (int thickness : {NORM_WIDTH, THICK_WIDTH}) {
+            for (int radius : {1, 5, 37, 150}) {
+                start(adapter);
+                const int w = getmaxx() + 1, h = getmaxy() + 1;
+                setlinestyle(SOLID_LINE, 0, thickness);
+                setcolor(2);
+                const int reach = thickness == THICK_WIDTH ? 2 : 1;
+                // Touching the left edge: drawn with the checks.
+                circle(radius + reach - 1, h / 2, radius);
+                std::vector<uint8_t> at_edge = pc::detail::screen().pixels;
+                cleardevice();
+                // A pixel further right: drawn straight.
+                circle(radius + reach, h / 2, radius);
+                const auto& moved = pc::detail::screen().pixels;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x + 1 < w; ++x)
+                        ASSERT_EQ(at_edge[static_cast<size_t>(y) * w + x],
+                                  moved[static_cast<size_t>(y) * w + x + 1])
+                            << "adapter " << adapter << ", thickness " << thickness << ", radius "
+                            << radius << " at (" << x << ", " << y << ")";
+                // The same outline as an arc all the way round, traced afresh.
+                cleardevice();
+                arc(radius + reach, h / 2, 0, 360, radius);
+                EXPECT_EQ(pc::detail::screen().pixels, moved)
+                    << "adapter " << adapter << ", thickness " << thickness << ", radius " << radius;
+                closegraph();
+            }
+        }
     }
 }
 
