@@ -34,6 +34,28 @@ void BM_HeavyTextScale9(benchmark::State& state) {
 }
 BENCHMARK(BM_HeavyTextScale9)->Unit(benchmark::kMicrosecond);
 
+// The same line drawn once each at scale 9, among sixteen different names in
+// turn: none of them drawn lately, so every one is worked out afresh.
+void BM_TextScale9FirstDrawn(benchmark::State& state) {
+    start_vga();
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 0);
+    setusercharsize(81, 40, 117, 40);
+    settextjustify(CENTER_TEXT, CENTER_TEXT);
+    std::vector<std::string> lines;
+    for (const char* name : {"Alexandra", "Benjamin", "Charlotte", "Dominic", "Eleanora", "Frederick",
+                             "Gwendolyn", "Harrison", "Isabella", "Jonathan", "Katherine", "Leonardo",
+                             "Margaret", "Nathaniel", "Octavia", "Penelope"})
+        lines.push_back(std::string("Very good, ") + name);
+    size_t k = 0;
+    for (auto _ : state) {
+        outtextxy(320, 240, lines[k].c_str());
+        k = (k + 1) % lines.size();
+        benchmark::ClobberMemory();
+    }
+    closegraph();
+}
+BENCHMARK(BM_TextScale9FirstDrawn)->Unit(benchmark::kMicrosecond);
+
 void BM_FullScreenBar(benchmark::State& state) {
     start_vga();
     setfillstyle(SOLID_FILL, 9);

@@ -735,11 +735,123 @@ void draw_bitmap_text(Canvas& c, int x, int y, const char* text, uint8_t v) {
     }
 }
 
-void draw_stroke_text(Canvas& c, int x, int y, const char* text, uint8_t v) {
-    const State& g = state();
-    StrokeScale sc = stroke_scale();
+// The strokes of a text as rounded points relative to the point it was
+// drawn at, for the last few texts drawn: heavy text draws each string seven
+// times a pixel or two apart, and the screens draw the same words again. A
+// text, its font, size, direction and justification give the same unrounded
+// points relative to any whole-pixel starting point, up to far less than a
+// millionth of a pixel; so a rounded point moves with the starting point,
+// unless its unrounded point lies that near a half. Such a coordinate is kept
+// unrounded, as its distance from where the text starts (along its line, or
+// across it), and rounded afresh at each drawing.
+struct TextStrokes {
+    std::string text;
+    int font = -1, direction = 0, horiz = 0, vert = 0, charsize = 0;
+    int mult_x = 0, div_x = 0, mult_y = 0, div_y = 0;
+    double run = 0;  // the text's width along its line
+    struct Vertex {
+        int x, y;
+        bool joined;  // a line comes to it from the vertex before
+    };
+    std::vector<Vertex> vertices;
+    struct Unsettled {
+        uint32_t vertex;
+        bool y;            // which of its coordinates
+        bool from_across;  // measured from the cell's top edge, else along the line
+        double distance;
+    };
+    std::vector<Unsettled> unsettled;  // in the order of the vertices
+
+    bool is_for(const char* t, const State& g) const {
+        return font == g.font && direction == g.direction && horiz == g.horiz && vert == g.vert &&
+               charsize == g.charsize && mult_x == g.mult_x && div_x == g.div_x &&
+               mult_y == g.mult_y && div_y == g.div_y && text == t;
+    }
+    void keep_style(const char* t, const State& g) {
+        text = t;
+        font = g.font;
+        direction = g.direction;
+        horiz = g.horiz;
+        vert = g.vert;
+        charsize = g.charsize;
+        mult_x = g.mult_x;
+        div_x = g.div_x;
+        mult_y = g.mult_y;
+        div_y = g.div_y;
+    }
+};
+
+constexpr int TEXTS_KEPT = 8;
+TextStrokes texts_kept[TEXTS_KEPT];
+int next_text_kept = 0;
+
+// Starting points this far out are drawn afresh, where the rounding could
+// notice the distance.
+constexpr int TEXT_KEPT_REACH = 1 << 20;
+
+// round_to_int(v), setting `near` when v lies within a millionth of a pixel
+// of a half (or is too large to tell), where it may round differently when
+// the text starts elsewhere. Below a magnitude of 0.5 only the half itself
+// is near; above, v plus its half is near a whole number.
+inline int round_noting(double v, bool& near) {
+    const double magnitude = std::fabs(v);
+    if (!(magnitude < 1e9)) {
+        near = true;
+        return static_cast<int>(std::lround(v));
+    }
+    if (magnitude < 0.5) {
+        if (magnitude > 0.5 - 1e-6) near = true;
+        return 0;
+    }
+    const double lifted = v + std::copysign(0.5, v);
+    const int whole = static_cast<int>(lifted);
+    const double above = std::fabs(lifted - whole);
+    near |= (above < 1e-6) | (above > 1 - 1e-6);
+    return whole;
+}
+
+void draw_kept_text(Canvas& c, int x, int y, const TextStrokes& kept, uint8_t v) {
     double along = 0, across = 0;
-    place_text(x, y, text_run(text), along, across);
+    place_text(x, y, kept.run, along, across);
+    const TextStrokes::Unsettled* next = kept.unsettled.data();
+    const TextStrokes::Unsettled* const no_more = next + kept.unsettled.size();
+    Point last{0, 0};
+    const uint32_t count = static_cast<uint32_t>(kept.vertices.size());
+    for (uint32_t i = 0; i < count; ++i) {
+        const TextStrokes::Vertex& vx = kept.vertices[i];
+        Point q{x + vx.x, y + vx.y};
+        for (; next != no_more && next->vertex == i; ++next) {
+            const int at = round_to_int((next->from_across ? across : along) + next->distance);
+            (next->y ? q.y : q.x) = at;
+        }
+        if (vx.joined) thin_line(c, last.x, last.y, q.x, q.y, v);
+        last = q;
+    }
+}
+
+// Draws a text as its points are worked out; with KEEP, keeps them in `keep`
+// as well (the cost of a text drawn only once is kept down by not keeping).
+template <bool KEEP>
+void stroke_text_pass(Canvas& c, int x, int y, const char* text, uint8_t v, TextStrokes& keep) {
+    const State& g = state();
+    TextStrokes::Vertex* first = nullptr;
+    TextStrokes::Vertex* out = nullptr;
+    if constexpr (KEEP) {
+        keep.font = -1;
+        keep.unsettled.clear();
+        size_t most = 0;
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+            if (const pc::detail::StrokeGlyph* glyph = stroke_glyph(*p)) most += static_cast<size_t>(glyph->count);
+        keep.vertices.resize(most);
+        first = out = keep.vertices.data();
+    }
+    const double run = text_run(text);
+    const StrokeScale sc = stroke_scale();
+    double along = 0, across = 0;
+    place_text(x, y, run, along, across);
+    // Horizontal text runs along x and has its cell's top edge across y;
+    // vertical text runs up y with the top edge across x.
+    const bool horizontal = g.direction == HORIZ_DIR;
     int pen_units = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         const pc::detail::StrokeGlyph* glyph = stroke_glyph(*p);
@@ -752,19 +864,79 @@ void draw_stroke_text(Canvas& c, int x, int y, const char* text, uint8_t v) {
                 down = false;
                 continue;
             }
-            double u = (pen_units + pt[0] - glyph->left) * sc.x;
-            double w = (pt[1] - STROKE_CELL_TOP) * sc.y;
+            const double u = (pen_units + pt[0] - glyph->left) * sc.x;
+            const double w = (pt[1] - STROKE_CELL_TOP) * sc.y;
+            const double along_by = horizontal ? u : -u;
             Point q;
-            if (g.direction == HORIZ_DIR)
-                q = {round_to_int(along + u), round_to_int(across + w)};
-            else
-                q = {round_to_int(across + w), round_to_int(along - u)};
+            if constexpr (KEEP) {
+                bool near_along = false, near_across = false;
+                const int on_line = round_noting(along + along_by, near_along);
+                const int off_line = round_noting(across + w, near_across);
+                q = horizontal ? Point{on_line, off_line} : Point{off_line, on_line};
+                if (near_along | near_across) {
+                    const uint32_t at = static_cast<uint32_t>(out - first);
+                    if (near_along) keep.unsettled.push_back({at, !horizontal, false, along_by});
+                    if (near_across) keep.unsettled.push_back({at, horizontal, true, w});
+                }
+                *out++ = TextStrokes::Vertex{q.x - x, q.y - y, down};
+            } else {
+                const int on_line = round_to_int(along + along_by);
+                const int off_line = round_to_int(across + w);
+                q = horizontal ? Point{on_line, off_line} : Point{off_line, on_line};
+            }
             if (down) thin_line(c, last.x, last.y, q.x, q.y, v);
             last = q;
             down = true;
         }
         pen_units += glyph->right - glyph->left;
     }
+    if constexpr (KEEP) {
+        keep.vertices.resize(static_cast<size_t>(out - first));
+        keep.run = run;
+        keep.keep_style(text, g);
+    }
+}
+
+// A text and its style, as a number: texts seen once lately are told by it.
+uint64_t text_key(const char* text, const State& g) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t value) {
+        h ^= value;
+        h *= 1099511628211ull;
+    };
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) mix(*p);
+    for (int value : {g.font, g.direction, g.horiz, g.vert, g.charsize, g.mult_x, g.div_x, g.mult_y, g.div_y})
+        mix(static_cast<uint32_t>(value) + 0x100u);
+    return h;
+}
+
+// A text is kept when it is drawn a second time: most texts are drawn once on
+// a screen, heavy text seven times over.
+void draw_stroke_text(Canvas& c, int x, int y, const char* text, uint8_t v) {
+    const State& g = state();
+    TextStrokes unkept;
+    if (!(std::abs(x) < TEXT_KEPT_REACH && std::abs(y) < TEXT_KEPT_REACH)) {
+        stroke_text_pass<false>(c, x, y, text, v, unkept);
+        return;
+    }
+    for (const TextStrokes& kept : texts_kept) {
+        if (kept.is_for(text, g)) {
+            draw_kept_text(c, x, y, kept, v);
+            return;
+        }
+    }
+    constexpr int SEEN = 8;
+    static uint64_t seen_once[SEEN] = {};
+    static int next_seen = 0;
+    const uint64_t key = text_key(text, g);
+    if (std::find(seen_once, seen_once + SEEN, key) == seen_once + SEEN) {
+        seen_once[next_seen] = key;
+        next_seen = (next_seen + 1) % SEEN;
+        stroke_text_pass<false>(c, x, y, text, v, unkept);
+        return;
+    }
+    stroke_text_pass<true>(c, x, y, text, v, texts_kept[next_text_kept]);
+    next_text_kept = (next_text_kept + 1) % TEXTS_KEPT;
 }
 
 void to_text_screen() {

@@ -53,7 +53,9 @@ class StrokedTextPictures : public graphics_test::GraphicsScreen {
 protected:
     // One screen: every text at every point in every justification, in
     // changing colours, with the heavy text's offsets for the first text.
-    uint64_t draw_all(int adapter, const Size& size, int direction) {
+    // With `moved`, each text is first drawn far off the screen, so that it
+    // is drawn on it again from the strokes kept from there.
+    uint64_t draw_all(int adapter, const Size& size, int direction, bool moved = false) {
         start(adapter);
         settextstyle(TRIPLEX_FONT, direction, size.charsize);
         if (size.charsize == 0) setusercharsize(size.mult_x, size.div_x, size.mult_y, size.div_y);
@@ -65,6 +67,7 @@ protected:
                         settextjustify(h, v);
                         setcolor(colour);
                         colour = colour % 15 + 1;
+                        if (moved) outtextxy(at[0] + h * 3 - 2011, at[1] + v * 5 + 1507, text);
                         outtextxy(at[0] + h * 3, at[1] + v * 5, text);
                     }
         settextjustify(CENTER_TEXT, CENTER_TEXT);
@@ -91,6 +94,12 @@ const Expected expected[] = {
     {1, 0, {0x3bf9f93259fda01bull, 0xa0f38f9e8f1b24f0ull, 0x9efe9e23fec5082bull, 0xb9e59bdbc740d5b8ull, 0x35260f8ee5b717c9ull, 0xbd11774de02fcd7cull, 0xecb02a777aa6767full}},
 };
 
+const Expected* expected_for(int adapter, int direction) {
+    for (const Expected& e : expected)
+        if (e.adapter == adapter && e.direction == direction) return &e;
+    return nullptr;
+}
+
 TEST_F(StrokedTextPictures, SameAsTheStraightforwardDrawing) {
     const bool print = std::getenv("TALLYBROOK_PRINT_TEXT_HASHES") != nullptr;
     const struct { int adapter, direction; } screens[] = {
@@ -98,9 +107,7 @@ TEST_F(StrokedTextPictures, SameAsTheStraightforwardDrawing) {
     };
     for (const auto& sc : screens) {
         if (print) std::printf("    {%d, %d, {", sc.adapter, sc.direction);
-        const Expected* want = nullptr;
-        for (const Expected& e : expected)
-            if (e.adapter == sc.adapter && e.direction == sc.direction) want = &e;
+        const Expected* want = expected_for(sc.adapter, sc.direction);
         for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
             const uint64_t got = draw_all(sc.adapter, sizes[i], sc.direction);
             if (print) std::printf("%s0x%016llxull", i ? ", " : "", static_cast<unsigned long long>(got));
@@ -111,6 +118,22 @@ TEST_F(StrokedTextPictures, SameAsTheStraightforwardDrawing) {
             }
         }
         if (print) std::printf("}},\n");
+    }
+}
+
+// A text drawn again, from the strokes kept from its last drawing somewhere
+// else, gives the same pixels as drawn afresh: its points move with it, and
+// those whose unrounded place lies at (or next to) a half are rounded again.
+TEST_F(StrokedTextPictures, DrawnAgainFromTheKeptStrokes) {
+    const struct { int adapter, direction; } screens[] = {
+        {VGA, HORIZ_DIR}, {VGA, VERT_DIR}, {CGA, HORIZ_DIR},
+    };
+    for (const auto& sc : screens) {
+        const Expected* want = expected_for(sc.adapter, sc.direction);
+        ASSERT_NE(want, nullptr);
+        for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i)
+            EXPECT_EQ(draw_all(sc.adapter, sizes[i], sc.direction, true), want->hash[i])
+                << "adapter " << sc.adapter << ", direction " << sc.direction << ", " << sizes[i].name;
     }
 }
 
