@@ -53,8 +53,9 @@ class StrokedTextPictures : public graphics_test::GraphicsScreen {
 protected:
     // One screen: every text at every point in every justification, in
     // changing colours, with the heavy text's offsets for the first text.
-    // With `moved`, each text is first drawn far off the screen, so that it
-    // is drawn on it again from the strokes kept from there.
+    // With `moved`, each text is first drawn twice far off the screen (a
+    // text is kept at its second drawing), so that it is drawn on it from
+    // the strokes kept from there.
     uint64_t draw_all(int adapter, const Size& size, int direction, bool moved = false) {
         start(adapter);
         settextstyle(TRIPLEX_FONT, direction, size.charsize);
@@ -67,7 +68,10 @@ protected:
                         settextjustify(h, v);
                         setcolor(colour);
                         colour = colour % 15 + 1;
-                        if (moved) outtextxy(at[0] + h * 3 - 2011, at[1] + v * 5 + 1507, text);
+                        if (moved) {
+                            outtextxy(at[0] + h * 3 - 2011, at[1] + v * 5 + 1507, text);
+                            outtextxy(at[0] + h * 3 + 1733, at[1] + v * 5 - 1201, text);
+                        }
                         outtextxy(at[0] + h * 3, at[1] + v * 5, text);
                     }
         settextjustify(CENTER_TEXT, CENTER_TEXT);
