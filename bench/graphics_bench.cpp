@@ -34,8 +34,8 @@ void BM_HeavyTextScale9(benchmark::State& state) {
 }
 BENCHMARK(BM_HeavyTextScale9)->Unit(benchmark::kMicrosecond);
 
-// The same line drawn once each at scale 9, among sixteen different names in
-// turn: none of them drawn lately, so every one is worked out afresh.
+// Sixteen lines at scale 9, each with another name: none of them drawn
+// lately, so every one is worked out afresh. The time is for all sixteen.
 void BM_TextScale9FirstDrawn(benchmark::State& state) {
     start_vga();
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 0);
@@ -46,10 +46,8 @@ void BM_TextScale9FirstDrawn(benchmark::State& state) {
                              "Gwendolyn", "Harrison", "Isabella", "Jonathan", "Katherine", "Leonardo",
                              "Margaret", "Nathaniel", "Octavia", "Penelope"})
         lines.push_back(std::string("Very good, ") + name);
-    size_t k = 0;
     for (auto _ : state) {
-        outtextxy(320, 240, lines[k].c_str());
-        k = (k + 1) % lines.size();
+        for (const std::string& line : lines) outtextxy(320, 240, line.c_str());
         benchmark::ClobberMemory();
     }
     closegraph();

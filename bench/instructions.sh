@@ -32,7 +32,7 @@ PY
 }
 
 measure '^BM_HeavyTextScale9$' 'gfx::outtextxy' 'heavy text, scale 9 (one of its 7 strings)'
-measure '^BM_TextScale9FirstDrawn$' 'gfx::outtextxy' 'text, scale 9, first drawn'
+measure '^BM_TextScale9FirstDrawn$' 'gfx::outtextxy' 'text, scale 9, first drawn (one of 16)'
 measure '^BM_CircleRadius150/1$' 'gfx::circle' 'circle radius 150, drawn again, thin'
 measure '^BM_CircleRadius150/3$' 'gfx::circle' 'circle radius 150, drawn again, thick'
 measure '^BM_CircleFirstOfItsSize/1$' 'gfx::circle' 'circle radius 100-199, first drawn, thin'
