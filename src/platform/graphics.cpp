@@ -480,7 +480,9 @@ Sink trace_arc(int cx, int cy, int r, double ry, Sweep sw, Sink sink) {
             sin_a = std::sin(a);
         }
         Offset& o = offsets[static_cast<size_t>(i)];
-        o.clear = rounds_clear(r * cos_a, margin, o.x) & rounds_clear(ry * sin_a, margin, o.y);
+        const bool clear_x = rounds_clear(r * cos_a, margin, o.x);
+        const bool clear_y = rounds_clear(ry * sin_a, margin, o.y);
+        o.clear = clear_x && clear_y;
         const double next_cos = cos_a * turn_cos - sin_a * turn_sin;
         sin_a = sin_a * turn_cos + cos_a * turn_sin;
         cos_a = next_cos;
