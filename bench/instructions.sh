@@ -2,7 +2,8 @@
 # Instructions per call of the drawing routines the benchmarks exercise,
 # counted by callgrind (steady on a busy machine, where the times of
 # bench/graphics_bench.cpp wander): the inclusive count of every call of the
-# routine, over the number of calls.
+# routine, over the number of calls (enough calls that the first one's
+# one-time costs, such as the loader binding symbols, hardly count).
 #
 # Usage: bench/instructions.sh [BENCH_PROGRAM]   (default build/tallybrook_bench)
 set -e
@@ -16,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 measure() {
     valgrind --tool=callgrind --compress-strings=no --compress-pos=no \
         --callgrind-out-file="$work/out" "$bench" --benchmark_filter="$1" \
-        --benchmark_min_time=0.05 >/dev/null 2>"$work/log" || { cat "$work/log" >&2; return 1; }
+        --benchmark_min_time=0.5 >/dev/null 2>"$work/log" || { cat "$work/log" >&2; return 1; }
     python3 - "$work/out" "$2" "$3" <<'PY'
 import sys
 path, routine, label = sys.argv[1:4]

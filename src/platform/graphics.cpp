@@ -167,6 +167,24 @@ inline int round_to_int(double v) {
     return static_cast<int>(v + std::copysign(0.5, v));
 }
 
+// round_to_int(v), setting `near` when v lies within `margin` (at least a
+// millionth of a millionth of a pixel, at most a half) of a half, where an
+// approximation of v might round the other way than the exact value. Away
+// from the halves, v is lifted by a whole number so that truncating rounds
+// it: below ROUNDING_LIFT / 2 the sum is exact to far less than the margin,
+// and its part above the whole number is exact. Near a half, round_to_int
+// decides.
+constexpr double ROUNDING_LIFT = 1 << 22;
+inline int round_noting(double v, double margin, bool& near) {
+    if (std::fabs(v) < ROUNDING_LIFT / 2) {
+        const double lifted = v + (ROUNDING_LIFT + 0.5);
+        const int whole = static_cast<int>(lifted);
+        if (std::fabs(lifted - whole - 0.5) <= 0.5 - margin) return whole - static_cast<int>(ROUNDING_LIFT);
+    }
+    near = true;
+    return round_to_int(v);
+}
+
 // --- Lines ---------------------------------------------------------------------
 
 // Draws lines in the current colour, line style and thickness. The pattern
@@ -389,21 +407,6 @@ Sweep sweep_of(int stangle, int endangle) {
     return {static_cast<double>(start), static_cast<double>(extent)};
 }
 
-// Rounds v to the nearest whole number, halves away from zero, into *out;
-// false when v lies within `margin` of a half (exact halves included), where
-// an approximation of v might round the other way than the exact value. v is
-// lifted by a whole number so that truncating rounds it down: with |v| below
-// ROUNDING_LIFT the sum is exact to far less than the margin, and its part
-// above the whole number is exact.
-constexpr double ROUNDING_LIFT = 1 << 22;
-inline bool rounds_clear(double v, double margin, int& out) {
-    const double lifted = v + (ROUNDING_LIFT + 0.5);
-    const int whole = static_cast<int>(lifted);
-    const double above = lifted - whole;
-    out = whole - static_cast<int>(ROUNDING_LIFT);
-    return std::fabs(above - 0.5) <= 0.5 - margin;
-}
-
 // Keeps the points of an arc as they come, less repeats and the corner
 // pixels that would make a diagonal step look thick: a point goes when the
 // one after it is a neighbour of the one before it. Only the newest point can
@@ -452,11 +455,6 @@ Sink trace_arc(int cx, int cy, int r, double ry, Sweep sw, Sink sink) {
     int n = static_cast<int>(std::ceil(sw.extent * PI / 180.0 * longest));
     n = std::max(n, sw.extent >= 360 ? 8 : 1);
     Thinning<Sink> thin{std::move(sink)};
-    if (!(longest < ROUNDING_LIFT / 2)) {
-        for (int i = 0; i <= n; ++i) thin.add(ellipse_point(cx, cy, r, ry, sw.start + sw.extent * i / n));
-        thin.finish();
-        return std::move(thin.sink);
-    }
     constexpr int RESTART = 64;
     const double margin = 1e-7 * (longest + 1.0);
     const double step = sw.extent * PI / 180.0 / n;
@@ -480,9 +478,10 @@ Sink trace_arc(int cx, int cy, int r, double ry, Sweep sw, Sink sink) {
             sin_a = std::sin(a);
         }
         Offset& o = offsets[static_cast<size_t>(i)];
-        const bool clear_x = rounds_clear(r * cos_a, margin, o.x);
-        const bool clear_y = rounds_clear(ry * sin_a, margin, o.y);
-        o.clear = clear_x && clear_y;
+        bool near = false;
+        o.x = round_noting(r * cos_a, margin, near);
+        o.y = round_noting(ry * sin_a, margin, near);
+        o.clear = !near;
         const double next_cos = cos_a * turn_cos - sin_a * turn_sin;
         sin_a = sin_a * turn_cos + cos_a * turn_sin;
         cos_a = next_cos;
@@ -500,6 +499,10 @@ Sink trace_arc(int cx, int cy, int r, double ry, Sweep sw, Sink sink) {
     thin.finish();
     return std::move(thin.sink);
 }
+
+// Whether a thick pen widens the point it steps onto up and down (a flat
+// step), or else sideways.
+inline bool flat_step(Point a, Point b) { return std::abs(b.x - a.x) >= std::abs(b.y - a.y); }
 
 // Collects the pixels of an arc (the rim of a pie slice).
 struct PointList {
@@ -552,12 +555,12 @@ struct Stroke {
         if (px) {
             // A thick pen widens the point across the step: a row wider
             // above and below a flat step, a column either side of a steep one.
-            const ptrdiff_t across = !thick ? 0 : dx >= dy ? w : 1;
+            const ptrdiff_t across = !thick ? 0 : flat_step(a, b) ? w : 1;
             if (count == 2) plain_dot(a, across);
             plain_dot(b, across);
             return;
         }
-        const bool flat = dx >= dy;
+        const bool flat = flat_step(a, b);
         if (count == 2) pen->dot(*c, a.x, a.y, flat);
         pen->dot(*c, b.x, b.y, flat);
     }
@@ -596,18 +599,17 @@ void stroke_arc(Canvas& c, Pen& pen, int cx, int cy, int r, double ry, Sweep sw)
 struct Outline {
     int r = -1;
     double ry = 0;
-    std::vector<Point> pts;
-    bool steps_adjacent = true;  // every point a neighbour of the one before
-    // Whether a thick pen widens each point up and down (or else sideways),
-    // as Stroke does: by the step onto it, or for the first by the step off
-    // it. Worked out when a thick pen first draws the outline.
+    PointList points;
+    // Whether a thick pen widens each point up and down, as Stroke does: by
+    // the step onto it, or for the first by the step off it. Worked out when
+    // a thick pen first draws the outline.
     std::vector<uint8_t> flat;
 
     const std::vector<uint8_t>& flat_points() {
+        const std::vector<Point>& pts = points.pts;
         if (flat.size() != pts.size()) {
             flat.assign(pts.size(), 1);
-            for (size_t i = 1; i < pts.size(); ++i)
-                flat[i] = std::abs(pts[i].x - pts[i - 1].x) >= std::abs(pts[i].y - pts[i - 1].y);
+            for (size_t i = 1; i < pts.size(); ++i) flat[i] = flat_step(pts[i - 1], pts[i]);
             if (pts.size() > 1) flat[0] = flat[1];
         }
         return flat;
@@ -624,12 +626,10 @@ Outline& whole_outline(int r, double ry) {
     next = (next + 1) % KEPT;
     o.r = -1;
     // Worked out into the vector already there, whose room is kept.
-    PointList list{std::move(o.pts)};
-    list.pts.clear();
-    list.pts.reserve(static_cast<size_t>(std::ceil(2 * PI * std::max(static_cast<double>(r), ry))) + 2);
-    list = trace_arc(0, 0, r, ry, Sweep{0, 360}, std::move(list));
-    o.pts = std::move(list.pts);
-    o.steps_adjacent = list.steps_adjacent;
+    o.points.pts.clear();
+    o.points.pts.reserve(static_cast<size_t>(std::ceil(2 * PI * std::max(static_cast<double>(r), ry))) + 2);
+    o.points.steps_adjacent = true;
+    o.points = trace_arc(0, 0, r, ry, Sweep{0, 360}, std::move(o.points));
     o.flat.clear();
     o.r = r;
     o.ry = ry;
@@ -746,11 +746,19 @@ void draw_bitmap_text(Canvas& c, int x, int y, const char* text, uint8_t v) {
 // unless its unrounded point lies that near a half. Such a coordinate is kept
 // unrounded, as its distance from where the text starts (along its line, or
 // across it), and rounded afresh at each drawing.
+struct TextStyle {
+    int font, direction, horiz, vert, charsize, mult_x, div_x, mult_y, div_y;
+    bool operator==(const TextStyle&) const = default;
+};
+
+TextStyle text_style(const State& g) {
+    return {g.font, g.direction, g.horiz, g.vert, g.charsize, g.mult_x, g.div_x, g.mult_y, g.div_y};
+}
+
 struct TextStrokes {
     std::string text;
-    int font = -1, direction = 0, horiz = 0, vert = 0, charsize = 0;
-    int mult_x = 0, div_x = 0, mult_y = 0, div_y = 0;
-    double run = 0;  // the text's width along its line
+    TextStyle style{-1, 0, 0, 0, 0, 0, 0, 0, 0};  // a font of -1: nothing kept
+    double run = 0;                               // the text's width along its line
     struct Vertex {
         int x, y;
         bool joined;  // a line comes to it from the vertex before
@@ -764,23 +772,7 @@ struct TextStrokes {
     };
     std::vector<Unsettled> unsettled;  // in the order of the vertices
 
-    bool is_for(const char* t, const State& g) const {
-        return font == g.font && direction == g.direction && horiz == g.horiz && vert == g.vert &&
-               charsize == g.charsize && mult_x == g.mult_x && div_x == g.div_x &&
-               mult_y == g.mult_y && div_y == g.div_y && text == t;
-    }
-    void keep_style(const char* t, const State& g) {
-        text = t;
-        font = g.font;
-        direction = g.direction;
-        horiz = g.horiz;
-        vert = g.vert;
-        charsize = g.charsize;
-        mult_x = g.mult_x;
-        div_x = g.div_x;
-        mult_y = g.mult_y;
-        div_y = g.div_y;
-    }
+    bool is_for(const char* t, const TextStyle& st) const { return style == st && text == t; }
 };
 
 constexpr int TEXTS_KEPT = 8;
@@ -791,26 +783,8 @@ int next_text_kept = 0;
 // notice the distance.
 constexpr int TEXT_KEPT_REACH = 1 << 20;
 
-// round_to_int(v), setting `near` when v lies within a millionth of a pixel
-// of a half (or is too large to tell), where it may round differently when
-// the text starts elsewhere. Below a magnitude of 0.5 only the half itself
-// is near; above, v plus its half is near a whole number.
-inline int round_noting(double v, bool& near) {
-    const double magnitude = std::fabs(v);
-    if (!(magnitude < 1e9)) {
-        near = true;
-        return static_cast<int>(std::lround(v));
-    }
-    if (magnitude < 0.5) {
-        if (magnitude > 0.5 - 1e-6) near = true;
-        return 0;
-    }
-    const double lifted = v + std::copysign(0.5, v);
-    const int whole = static_cast<int>(lifted);
-    const double above = std::fabs(lifted - whole);
-    near |= (above < 1e-6) | (above > 1 - 1e-6);
-    return whole;
-}
+// How near a half a kept coordinate is rounded afresh at each drawing.
+constexpr double TEXT_NEAR_A_HALF = 1e-6;
 
 void draw_kept_text(Canvas& c, int x, int y, const TextStrokes& kept, uint8_t v) {
     double along = 0, across = 0;
@@ -834,12 +808,13 @@ void draw_kept_text(Canvas& c, int x, int y, const TextStrokes& kept, uint8_t v)
 // Draws a text as its points are worked out; with KEEP, keeps them in `keep`
 // as well (the cost of a text drawn only once is kept down by not keeping).
 template <bool KEEP>
-void stroke_text_pass(Canvas& c, int x, int y, const char* text, uint8_t v, TextStrokes& keep) {
+void stroke_text_pass(Canvas& c, int x, int y, const char* text, uint8_t v, TextStrokes* keep_in = nullptr) {
     const State& g = state();
     TextStrokes::Vertex* first = nullptr;
     TextStrokes::Vertex* out = nullptr;
     if constexpr (KEEP) {
-        keep.font = -1;
+        TextStrokes& keep = *keep_in;
+        keep.style.font = -1;
         keep.unsettled.clear();
         size_t most = 0;
         for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
@@ -872,13 +847,13 @@ void stroke_text_pass(Canvas& c, int x, int y, const char* text, uint8_t v, Text
             Point q;
             if constexpr (KEEP) {
                 bool near_along = false, near_across = false;
-                const int on_line = round_noting(along + along_by, near_along);
-                const int off_line = round_noting(across + w, near_across);
+                const int on_line = round_noting(along + along_by, TEXT_NEAR_A_HALF, near_along);
+                const int off_line = round_noting(across + w, TEXT_NEAR_A_HALF, near_across);
                 q = horizontal ? Point{on_line, off_line} : Point{off_line, on_line};
                 if (near_along | near_across) {
                     const uint32_t at = static_cast<uint32_t>(out - first);
-                    if (near_along) keep.unsettled.push_back({at, !horizontal, false, along_by});
-                    if (near_across) keep.unsettled.push_back({at, horizontal, true, w});
+                    if (near_along) keep_in->unsettled.push_back({at, !horizontal, false, along_by});
+                    if (near_across) keep_in->unsettled.push_back({at, horizontal, true, w});
                 }
                 *out++ = TextStrokes::Vertex{q.x - x, q.y - y, down};
             } else {
@@ -893,21 +868,23 @@ void stroke_text_pass(Canvas& c, int x, int y, const char* text, uint8_t v, Text
         pen_units += glyph->right - glyph->left;
     }
     if constexpr (KEEP) {
-        keep.vertices.resize(static_cast<size_t>(out - first));
-        keep.run = run;
-        keep.keep_style(text, g);
+        keep_in->vertices.resize(static_cast<size_t>(out - first));
+        keep_in->run = run;
+        keep_in->text = text;
+        keep_in->style = text_style(g);
     }
 }
 
 // A text and its style, as a number: texts seen once lately are told by it.
-uint64_t text_key(const char* text, const State& g) {
+uint64_t text_key(const char* text, const TextStyle& style) {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t value) {
         h ^= value;
         h *= 1099511628211ull;
     };
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) mix(*p);
-    for (int value : {g.font, g.direction, g.horiz, g.vert, g.charsize, g.mult_x, g.div_x, g.mult_y, g.div_y})
+    for (int value : {style.font, style.direction, style.horiz, style.vert, style.charsize, style.mult_x,
+                      style.div_x, style.mult_y, style.div_y})
         mix(static_cast<uint32_t>(value) + 0x100u);
     return h;
 }
@@ -915,14 +892,13 @@ uint64_t text_key(const char* text, const State& g) {
 // A text is kept when it is drawn a second time: most texts are drawn once on
 // a screen, heavy text seven times over.
 void draw_stroke_text(Canvas& c, int x, int y, const char* text, uint8_t v) {
-    const State& g = state();
-    TextStrokes unkept;
     if (!(std::abs(x) < TEXT_KEPT_REACH && std::abs(y) < TEXT_KEPT_REACH)) {
-        stroke_text_pass<false>(c, x, y, text, v, unkept);
+        stroke_text_pass<false>(c, x, y, text, v);
         return;
     }
+    const TextStyle style = text_style(state());
     for (const TextStrokes& kept : texts_kept) {
-        if (kept.is_for(text, g)) {
+        if (kept.is_for(text, style)) {
             draw_kept_text(c, x, y, kept, v);
             return;
         }
@@ -930,14 +906,14 @@ void draw_stroke_text(Canvas& c, int x, int y, const char* text, uint8_t v) {
     constexpr int SEEN = 8;
     static uint64_t seen_once[SEEN] = {};
     static int next_seen = 0;
-    const uint64_t key = text_key(text, g);
+    const uint64_t key = text_key(text, style);
     if (std::find(seen_once, seen_once + SEEN, key) == seen_once + SEEN) {
         seen_once[next_seen] = key;
         next_seen = (next_seen + 1) % SEEN;
-        stroke_text_pass<false>(c, x, y, text, v, unkept);
+        stroke_text_pass<false>(c, x, y, text, v);
         return;
     }
-    stroke_text_pass<true>(c, x, y, text, v, texts_kept[next_text_kept]);
+    stroke_text_pass<true>(c, x, y, text, v, &texts_kept[next_text_kept]);
     next_text_kept = (next_text_kept + 1) % TEXTS_KEPT;
 }
 
@@ -1247,23 +1223,24 @@ void circle(int x, int y, int radius) {
         return;
     }
     Outline& outline = whole_outline(radius, ry);
+    const std::vector<Point>& pts = outline.points.pts;
     Stroke stroke{&c, &pen};
-    if (set_plainly(stroke, x, y, radius, outline.ry) && outline.steps_adjacent) {
+    if (set_plainly(stroke, x, y, radius, ry) && outline.points.steps_adjacent) {
         uint8_t* const centre = c.px + static_cast<ptrdiff_t>(y) * c.w + x;
         const ptrdiff_t w = c.w;
         const uint8_t value = pen.value;
         if (!pen.thick) {
-            for (const Point& p : outline.pts) centre[p.y * w + p.x] = value;
+            for (const Point& p : pts) centre[p.y * w + p.x] = value;
         } else {
             const std::vector<uint8_t>& flat = outline.flat_points();
-            for (size_t i = 0; i < outline.pts.size(); ++i) {
-                uint8_t* at = centre + outline.pts[i].y * w + outline.pts[i].x;
+            for (size_t i = 0; i < pts.size(); ++i) {
+                uint8_t* at = centre + pts[i].y * w + pts[i].x;
                 const ptrdiff_t across = flat[i] ? w : 1;
                 at[-across] = at[0] = at[across] = value;
             }
         }
     } else {
-        for (const Point& p : outline.pts) stroke.settled({x + p.x, y + p.y});
+        for (const Point& p : pts) stroke.settled({x + p.x, y + p.y});
         stroke.finish();
     }
     changed();
