@@ -111,7 +111,7 @@ fi
 
 cd "$(dirname "$0")/.."
 bin=$(realpath "${1:-build/tallybrook}")
-tests=$(dirname "$bin")/tallybrook_tests
+tests=$(dirname "$bin")/tallybrook_window_tests
 [ -x "$bin" ] || { echo "no program at $bin (build it with ./scripts/build.sh)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

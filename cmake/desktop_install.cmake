@@ -7,9 +7,6 @@ include(GNUInstallDirs)
 # The program shows its title screen headless; make_icons cuts the icons out
 # of the screenshot. They lie in icons/ beside the program, where its window
 # finds its own icon before it is installed.
-add_executable(make_icons tools/make_icons.cpp)
-target_link_libraries(make_icons PRIVATE PNG::PNG)
-
 set(ICONS_DIR ${CMAKE_BINARY_DIR}/icons)
 set(ICON_SIZES 16 22 24 32 48 64 128 256)
 set(ICON_FILES)

@@ -1,8 +1,11 @@
 #!/bin/sh
-# Builds into build/ (or the directory given) with the options given after it.
+# Builds one of the builds of CMakePresets.json: dev (the default; into
+# build/), sanitize (build-sanitize/) or package (build-package/); further
+# arguments go to cmake's configuration. The web page: scripts/build-web.sh.
 set -e
 cd "$(dirname "$0")/.."
-dir="${1:-build}"
+preset="${1:-dev}"
 [ $# -gt 0 ] && shift
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYBROOK_WERROR=ON -DTALLYBROOK_TESTS=ON "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+./scripts/build-tools.sh
+cmake --preset "$preset" "$@" >/dev/null
+cmake --build --preset "$preset"

@@ -6,6 +6,7 @@
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target tallybrook tallybrook_icons -j "$(nproc)"
+./scripts/build-tools.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYBROOK_HOST_TOOLS="$(pwd)/build-tools" >/dev/null
+cmake --build build --target tallybrook tallybrook_icons
 exec ./build/tallybrook --user-records "$@"

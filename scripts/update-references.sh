@@ -3,12 +3,13 @@
 # the screens made on purpose: builds into build/ (or the directory given),
 # runs the whole suite with TALLYBROOK_UPDATE_REFERENCES=1, which writes
 # every missing or different reference from the new picture, and removes the
-# references no test compares any more. Review the changed files with
+# references no test compares any more. Runs the screen tests (every test
+# that compares a picture) of the dev build. Review the changed files with
 # `git status tests/reference` and `git diff --stat` before committing.
 set -e
 cd "$(dirname "$0")/.."
-dir="${1:-build}"
-./scripts/build.sh "$dir"
+dir=build
+./scripts/build.sh dev
 used="$dir/test-output/references-used.txt"
 mkdir -p "$dir/test-output"
 rm -f "$used"

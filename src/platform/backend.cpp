@@ -4,6 +4,7 @@
 #include "platform/device.h"
 #include "platform/headless.h"
 #include "platform/speaker_clock.h"
+#include "platform/trace.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,7 @@ bool start(const Settings& settings, std::string* error) {
     std::string message;
     std::unique_ptr<detail::Backend> b = settings.headless
         ? detail::make_headless_backend(settings, &message)
-        : detail::make_desktop_backend(settings, &message);
+        : detail::make_window_backend(settings, &message);
     if (!b) {
         if (error) *error = message.empty() ? "the backend cannot start" : message;
         return false;
@@ -71,6 +72,7 @@ void on_sudden_end(void (*handler)()) { sudden_end_handler = handler; }
 void stop() {
     detail::flush_console_line();
     detail::set_backend(nullptr);
+    detail::close_trace();
     detail::reset_speaker();
 }
 
@@ -83,11 +85,6 @@ unsigned long long now_ms() { return detail::backend().now_ms(); }
 } // namespace pc
 
 namespace pc::detail {
-
-std::string& trace_memory() {
-    static std::string text;
-    return text;
-}
 
 void window_closed() {
     if (window_close_handler) window_close_handler();

@@ -3,7 +3,7 @@
 
 #include "platform/device.h"
 #include "platform/headless.h"
-#include "platform/pc_charset_table.h"
+#include "platform/trace.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -36,10 +36,6 @@ void put_char(detail::Screen& s, char c) {
 
 } // namespace
 
-uint32_t pc_charset_code_point(unsigned char byte) {
-    return byte < 128 ? byte : pc_charset::pc_charset_high[byte - 128];
-}
-
 int getch() {
     detail::backend().present();
     return detail::backend().read_key();
@@ -59,7 +55,7 @@ void clrscr() {
     s.cursor_row = 0;
     s.cursor_col = 0;
     ++s.version;
-    detail::backend().event("clear");
+    detail::trace("clear");
 }
 
 void print(const char* text) {
@@ -68,7 +64,7 @@ void print(const char* text) {
     for (const char* p = text; *p; ++p) {
         const char c = *p;
         if (c == '\n') {
-            detail::backend().event("print " + detail::quote(line.c_str()));
+            detail::trace("print " + detail::quote(line.c_str()));
             line.clear();
             new_line(s);
             continue;
@@ -100,7 +96,7 @@ namespace pc::detail {
 void flush_console_line() {
     std::string& line = pending_line();
     if (line.empty()) return;
-    backend().event("print " + quote(line.c_str()));
+    trace("print " + quote(line.c_str()));
     line.clear();
 }
 

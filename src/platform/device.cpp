@@ -17,7 +17,6 @@ public:
     uint64_t now_ms() override { return now_; }
     void sleep_until_ms(uint64_t t) override { if (t > now_) now_ = t; }
     long time_of_day() override { return 36000 + static_cast<long>(now_ / 1000); }
-    void event(const std::string&) override {}
     void present() override {}
     int finish(int status) override { return status; }
 

@@ -65,7 +65,6 @@ public:
     virtual uint64_t now_ms() = 0;                // since start
     virtual void sleep_until_ms(uint64_t t) = 0;  // delay and tick waits
     virtual long time_of_day() = 0;
-    virtual void event(const std::string& line) = 0; // trace events, without the time
     virtual void present() = 0;                   // the screen may have changed
     // Last screenshot, "exit N", close. Returns the status the process ends
     // with: `status`, or 1 when output could not be written.
@@ -88,8 +87,11 @@ namespace pc { struct Settings; }
 
 namespace pc::detail {
 // Backend factories; nullptr with a message in *error when one cannot start.
+// Each opens the trace the settings ask for (platform/trace.h) once it knows
+// it can start. The window backend is the desktop window, or in the web
+// build the page.
 std::unique_ptr<Backend> make_headless_backend(const pc::Settings& settings, std::string* error);
-std::unique_ptr<Backend> make_desktop_backend(const pc::Settings& settings, std::string* error);
+std::unique_ptr<Backend> make_window_backend(const pc::Settings& settings, std::string* error);
 
 // Trace helpers used by the graphics and console code: quote a string with
 // \" \\ and \xNN escapes.

@@ -4,6 +4,7 @@
 
 #include "platform/device.h"
 #include "platform/graphics_fonts.h"
+#include "platform/trace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -924,7 +925,7 @@ void to_text_screen() {
     s.cursor_col = 0;
     if (s.graphics) {
         s.graphics = false;
-        pc::detail::backend().event("mode text");
+        pc::detail::trace("mode text");
     }
     changed();
 }
@@ -938,7 +939,7 @@ void to_graphics_screen() {
     clear_pixels();
     reset_settings();
     changed();
-    pc::detail::backend().event("mode graphics");
+    pc::detail::trace("mode graphics");
 }
 
 } // namespace
@@ -1047,7 +1048,7 @@ void cleardevice() {
     clear_pixels();
     state().cp_x = state().cp_y = 0;
     changed();
-    pc::detail::backend().event("clear");
+    pc::detail::trace("clear");
 }
 
 void clearviewport() { cleardevice(); }
@@ -1137,8 +1138,8 @@ int textheight(const char*) { return static_cast<int>(std::lround(text_cell()));
 
 void outtextxy(int x, int y, const char* text) {
     if (!text) return;
-    if (screen().graphics)
-        pc::detail::backend().event("text " + std::to_string(x) + " " + std::to_string(y) + " " +
+    if (screen().graphics && pc::detail::tracing())
+        pc::detail::trace("text " + std::to_string(x) + " " + std::to_string(y) + " " +
                                     std::to_string(state().colour) + " " + pc::detail::quote(text));
     Canvas c;
     if (!c.px) return;

@@ -3,6 +3,7 @@
 #include "platform/backend.h"
 #include "platform/device.h"
 #include "platform/headless.h"
+#include "platform/trace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,9 +28,8 @@ constexpr int idle_polls_limit = 1000;
 class HeadlessBackend final : public Backend {
 public:
     HeadlessBackend(const Settings& settings, std::unique_ptr<KeyScriptReader> reader,
-                    std::vector<ScriptItem> items, int keys_fd, FILE* trace)
-        : reader_(std::move(reader)), keys_fd_(keys_fd), trace_(trace),
-          trace_path_(settings.trace_path), to_memory_(settings.trace_to_memory),
+                    std::vector<ScriptItem> items, int keys_fd)
+        : reader_(std::move(reader)), keys_fd_(keys_fd),
           shots_dir_(settings.screenshots_dir), start_time_of_day_(settings.start_time_of_day) {
         queue_.assign(items.begin(), items.end());
         fold_waits();
@@ -38,7 +38,6 @@ public:
 
     ~HeadlessBackend() override {
         release_stop_signals();
-        if (trace_) std::fclose(trace_);
         if (keys_fd_ > 0) ::close(keys_fd_);
     }
 
@@ -46,14 +45,14 @@ public:
         // Asked to stop (SIGTERM, SIGHUP, SIGINT): as when a window is closed.
         if (stop_requested()) window_closed();
         flush_console_line();
-        event("wait-key");
+        trace("wait-key");
         screenshot();
-        if (trace_) std::fflush(trace_);
+        flush_trace();
         while (queue_.empty()) pull_blocking();
         if (now_ < gate_) now_ = gate_;
         const int byte = queue_.front().byte;
         queue_.pop_front();
-        event("key " + std::to_string(byte));
+        trace("key " + std::to_string(byte));
         fold_waits();
         idle_polls_ = 0;
         return byte;
@@ -82,15 +81,13 @@ public:
             }
             // Nothing left: wait for more of the script, or end.
             flush_console_line();
-            event("wait-key");
-            if (trace_) std::fflush(trace_);
+            trace("wait-key");
+            flush_trace();
             pull_blocking();
         }
     }
 
-    void speaker(int frequency) override {
-        event(frequency > 0 ? "tone " + std::to_string(frequency) : std::string("silence"));
-    }
+    void speaker(int) override {}
 
     uint64_t now_ms() override { return now_; }
 
@@ -103,22 +100,6 @@ public:
         return static_cast<long>((static_cast<uint64_t>(start_time_of_day_) + now_ / 1000) % 86400);
     }
 
-    void event(const std::string& line) override {
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%llu ", static_cast<unsigned long long>(now_));
-        if (trace_) {
-            std::fputs(stamp, trace_);
-            std::fputs(line.c_str(), trace_);
-            std::fputc('\n', trace_);
-        }
-        if (to_memory_) {
-            std::string& memory = trace_memory();
-            memory += stamp;
-            memory += line;
-            memory += '\n';
-        }
-    }
-
     void present() override {}
 
     // A trace or screenshot that could not be written turns a status that
@@ -128,18 +109,8 @@ public:
         finished_ = true;
         screenshot();
         if (shot_failed_ && (status == 0 || status == 3)) status = 1;
-        event("exit " + std::to_string(status));
-        if (trace_) {
-            const bool written = !std::ferror(trace_) && std::fflush(trace_) == 0;
-            const int error = errno;
-            const bool closed = std::fclose(trace_) == 0;
-            trace_ = nullptr;
-            if (!written || !closed) {
-                std::fprintf(stderr, "tallybrook: cannot write trace file %s: %s\n", trace_path_.c_str(),
-                             std::strerror(written ? errno : error));
-                if (status == 0 || status == 3) status = 1;
-            }
-        }
+        trace("exit " + std::to_string(status));
+        if (!close_trace() && (status == 0 || status == 3)) status = 1;
         return status;
     }
 
@@ -184,9 +155,6 @@ private:
 
     std::unique_ptr<KeyScriptReader> reader_;  // only while keys may still arrive from a pipe
     int keys_fd_ = -1;
-    FILE* trace_ = nullptr;
-    std::string trace_path_;
-    bool to_memory_ = false;
     std::string shots_dir_;
     long start_time_of_day_ = 0;
 
@@ -251,13 +219,9 @@ std::unique_ptr<Backend> make_headless_backend(const pc::Settings& settings, std
         }
     }
 
-    FILE* trace = nullptr;
-    if (!settings.trace_path.empty()) {
-        trace = std::fopen(settings.trace_path.c_str(), "w");
-        if (!trace) {
-            if (keys_fd > 0) ::close(keys_fd);
-            return fail("cannot write trace file " + settings.trace_path + ": " + std::strerror(errno));
-        }
+    if (!open_trace(settings, &message)) {
+        if (keys_fd > 0) ::close(keys_fd);
+        return fail(message);
     }
     if (!settings.screenshots_dir.empty()) {
         // Error codes throughout: a name the system refuses (too long, say)
@@ -265,12 +229,12 @@ std::unique_ptr<Backend> make_headless_backend(const pc::Settings& settings, std
         std::error_code ec;
         std::filesystem::create_directories(settings.screenshots_dir, ec);
         if (!std::filesystem::is_directory(settings.screenshots_dir, ec)) {
-            if (trace) std::fclose(trace);
+            close_trace();
             if (keys_fd > 0) ::close(keys_fd);
             return fail("cannot make screenshot directory " + settings.screenshots_dir);
         }
     }
-    return std::make_unique<HeadlessBackend>(settings, std::move(reader), std::move(items), keys_fd, trace);
+    return std::make_unique<HeadlessBackend>(settings, std::move(reader), std::move(items), keys_fd);
 }
 
 } // namespace pc::detail

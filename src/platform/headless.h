@@ -62,8 +62,6 @@ private:
 // Parses a whole script. False with a message in *error at the first bad token.
 bool parse_key_script(const std::string& text, std::vector<ScriptItem>& items, std::string* error);
 
-// The trace kept in memory when a backend traces to memory.
-std::string& trace_memory();
 
 // Console: the partial line written so far is traced as a line of its own
 // (before a key read, at clrscr and at exit); reset empties the text screen.

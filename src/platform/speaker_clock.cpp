@@ -3,6 +3,9 @@
 
 #include "platform/device.h"
 #include "platform/headless.h"
+#include "platform/trace.h"
+
+#include <string>
 
 namespace pc {
 
@@ -17,6 +20,7 @@ uint32_t rand_state = 1;
 void set_speaker(int frequency) {
     if (frequency == speaker_frequency) return;
     speaker_frequency = frequency;
+    detail::trace(frequency > 0 ? "tone " + std::to_string(frequency) : std::string("silence"));
     detail::backend().speaker(frequency);
 }
 

@@ -6,7 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/console.h"
-#include "options/report.h"
+#include "report/report.h"
 #include "platform/files.h"
 #include "records/records_file.h"
 #include "records/student_table.h"
@@ -31,7 +31,7 @@ const char usage_text[] =
     "  --mute             no sound; pauses keep their length\n"
     "  --headless         no window and no sound, on a virtual clock (tests, replays)\n"
     "  --keys FILE        headless: the key script to type ('-' reads standard input)\n"
-    "  --trace FILE       headless: write the events of the run to FILE\n"
+    "  --trace FILE       write the events of the run to FILE\n"
     "  --screenshots DIR  headless: a PNG of the screen at each key read and at the end\n"
     "  --records FILE     keep the records in FILE (one file per group of children)\n"
     "  --user-records     keep the records in the per-user data directory,\n"
@@ -167,7 +167,6 @@ int main(int argc, char** argv) {
             headless_only = true;
         } else if (option == "--trace") {
             settings.trace_path = value;
-            headless_only = true;
         } else if (option == "--screenshots") {
             settings.screenshots_dir = value;
             headless_only = true;
@@ -202,7 +201,7 @@ int main(int argc, char** argv) {
         }
     }
     if (headless_only && !settings.headless)
-        return usage_error("--keys, --trace and --screenshots work only with --headless");
+        return usage_error("--keys and --screenshots work only with --headless");
 
     if (!records_place.file.empty() && records_place.user_records)
         return usage_error("--records and --user-records cannot be used together");

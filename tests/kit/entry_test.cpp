@@ -291,7 +291,6 @@ public:
     uint64_t now_ms() override { return now_; }
     void sleep_until_ms(uint64_t t) override { now_ = t > now_ ? t : now_; }
     long time_of_day() override { return 36000; }
-    void event(const std::string&) override {}
     void present() override {}
     int finish(int status) override { return status; }
 

@@ -641,6 +641,40 @@ TEST(DesktopWindow, ClosingTheWindowSavesTheRecords) {
     EXPECT_EQ(entries, 1) << "a temporary file was left";
 }
 
+// --trace in the window: the same events as a headless run writes, on the
+// real clock, flushed before each key read and ended by the exit.
+TEST(DesktopWindow, TraceOfARunInTheWindow) {
+    const fs::path dir = test_support::fresh_dir("desktop_trace");
+    ASSERT_EQ(test_support::run({TALLYBROOK_BIN, "--new-records"}, dir).status, 0);
+    const fs::path trace = dir / "trace.txt";
+    const pid_t runner = start_in_window({TALLYBROOK_BIN, "--mute", "--trace", trace.string()}, dir,
+                                         window_environment(dir));
+    ASSERT_GT(runner, 0);
+    int status = -1;
+    ASSERT_TRUE(wait_for_text(trace, " wait-key\n", runner, &status))
+        << "status " << status << "\n" << outputs(dir);
+    const std::string log = test_support::read_text(dir / "desktop.log");
+    const size_t at = log.find("pid ");
+    ASSERT_NE(at, std::string::npos) << log;
+    kill(std::atoi(log.c_str() + at + 4), SIGTERM);
+    EXPECT_EQ(test_support::wait_status(runner), 0) << outputs(dir);
+
+    const std::string text = test_support::read_text(trace);
+    EXPECT_NE(text.find(" mode graphics\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" text "), std::string::npos) << text;
+    EXPECT_NE(text.find(" tone "), std::string::npos) << text;
+    ASSERT_GE(text.size(), 7u);
+    EXPECT_EQ(text.substr(text.size() - 7), "exit 0\n") << text;
+    // Every line is stamped with the run's clock, which never goes back.
+    std::istringstream lines(text);
+    long long last = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const long long t = std::atoll(line.c_str());
+        EXPECT_GE(t, last) << line;
+        last = t;
+    }
+}
+
 TEST(DesktopWindow, KeysTypedBeforeAQuestionAreDroppedAndAFullBufferBeeps) {
     const fs::path dir = test_support::fresh_dir("desktop_key_buffer");
     const std::string self = fs::read_symlink("/proc/self/exe").string();

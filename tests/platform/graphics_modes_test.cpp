@@ -1,6 +1,7 @@
 // Starting and leaving graphics: detection, modes, errors, settings reset,
 // and the events the graphics library reports for the trace.
 #include "graphics_fixture.h"
+#include "platform/trace.h"
 
 #include <cstring>
 #include <memory>
@@ -10,22 +11,33 @@ using graphics_test::GraphicsScreen;
 
 namespace {
 
-// Keeps the events the graphics library sends.
+std::vector<std::string>* recorded_events = nullptr;
+
+// A trace line without its time.
+void record_event(const char* stamped) {
+    const char* space = std::strchr(stamped, ' ');
+    if (recorded_events) recorded_events->push_back(space ? space + 1 : stamped);
+}
+
+// Keeps the events the graphics library sends to the trace.
 class RecordingBackend final : public pc::detail::Backend {
 public:
-    explicit RecordingBackend(std::vector<std::string>* events) : events_(events) {}
+    explicit RecordingBackend(std::vector<std::string>* events) {
+        recorded_events = events;
+        pc::detail::set_trace_sink(&record_event);
+    }
+    ~RecordingBackend() override {
+        pc::detail::set_trace_sink(nullptr);
+        recorded_events = nullptr;
+    }
     int read_key() override { return 27; }
     bool key_waiting() override { return false; }
     void speaker(int) override {}
     uint64_t now_ms() override { return 0; }
     void sleep_until_ms(uint64_t) override {}
     long time_of_day() override { return 0; }
-    void event(const std::string& line) override { events_->push_back(line); }
     void present() override {}
     int finish(int status) override { return status; }
-
-private:
-    std::vector<std::string>* events_;
 };
 
 class GraphicsModes : public GraphicsScreen {

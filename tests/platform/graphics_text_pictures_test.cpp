@@ -5,7 +5,7 @@
 // must give the very same pixels.
 //
 // When the font's placement is changed on purpose, print the new table with
-//   TALLYBROOK_PRINT_TEXT_HASHES=1 tallybrook_tests --gtest_filter='StrokedTextPictures.*'
+//   TALLYBROOK_PRINT_TEXT_HASHES=1 tallybrook_unit_tests --gtest_filter='StrokedTextPictures.*'
 // look at the pictures, and paste it in.
 #include "graphics_fixture.h"
 

@@ -43,7 +43,6 @@ public:
     uint64_t now_ms() override { return inner_->now_ms(); }
     void sleep_until_ms(uint64_t t) override { inner_->sleep_until_ms(t); }
     long time_of_day() override { return inner_->time_of_day(); }
-    void event(const std::string&) override {}
     void present() override {}
     int finish(int status) override { return inner_->finish(status); }
 

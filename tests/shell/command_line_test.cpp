@@ -50,7 +50,6 @@ TEST(CommandLine, OptionsThatStopBeforeStarting) {
         {{"--headless", "--trace"}, 2, "", "option --trace needs a value"},
         {{"--headless", "--screenshots"}, 2, "", "option --screenshots needs a value"},
         {{"--keys", "script.txt"}, 2, "", "work only with --headless"},
-        {{"--trace", "trace.txt"}, 2, "", "work only with --headless"},
         {{"--help=yes"}, 2, "", "option --help takes no value"},
         {{"--mute", "--bogus", "--help"}, 2, "", "unknown option '--bogus'"},
     };

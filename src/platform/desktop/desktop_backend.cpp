@@ -17,7 +17,9 @@
 #include "platform/backend.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/tone.h"
+#include "platform/desktop/window_module.h"
 #include "platform/device.h"
+#include "platform/frame_pacer.h"
 #include "platform/key_queue.h"
 
 #include <SDL.h>
@@ -40,7 +42,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto FRAME_INTERVAL = std::chrono::microseconds(16667);
+// What the program lends the window (see window_module.h).
+const WindowHost* host = nullptr;
 constexpr int SAMPLE_RATE = 48000;
 constexpr int SAMPLES_PER_BLOCK = 480;   // 10 ms
 // The sound device is closed once the speaker has been silent this long, and
@@ -83,7 +86,6 @@ public:
     uint64_t now_ms() override;
     void sleep_until_ms(uint64_t t) override;
     long time_of_day() override;
-    void event(const std::string&) override {}
     void present() override { redraw_if_due(); }
     int finish(int status) override;
     void drop_typed_keys() override;
@@ -103,7 +105,7 @@ private:
     void push_key(const uint8_t* bytes, int count);
     void full_beep();
     void redraw_if_due();
-    int ms_until_frame() const;
+    int ms_until_frame() const { return pacer_.ms_until_frame(now_us() / 1000.0); }
     void draw();
     static void SDLCALL fill_audio(void* self, Uint8* stream, int len);
 
@@ -125,10 +127,8 @@ private:
     bool drop_next_text_ = false;
     bool closing_ = false;
 
-    uint64_t drawn_version_ = 0;
+    FramePacer pacer_;
     bool window_dirty_ = true;       // redraw although the screen did not change
-    bool frame_waiting_ = false;     // a change waits for the next frame time
-    Clock::time_point next_frame_{};
     std::vector<uint32_t> rgb_;
 
     FILE* log_ = nullptr;
@@ -161,7 +161,7 @@ bool DesktopBackend::open(const Settings& settings, std::string* error) {
 
     // The 4:3 picture at least as wide as the adapter's screen, in a window
     // of a whole multiple of it that suits the desktop.
-    const Size size = adapter_size(settings.adapter);
+    const Size size = host->adapter_size(settings.adapter);
     int width = size.width > 640 ? size.width : 640;
     int height = width * 3 / 4;
     SDL_Rect usable{};
@@ -356,14 +356,14 @@ void DesktopBackend::handle(const SDL_Event& e) {
     case SDL_QUIT:
         if (!closing_) {
             closing_ = true;
-            window_closed();
+            host->window_closed();
         }
         break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             if (!closing_) {
                 closing_ = true;
-                window_closed();
+                host->window_closed();
             }
         } else {
             window_dirty_ = true;   // resized, shown, exposed: draw again
@@ -400,10 +400,18 @@ int DesktopBackend::read_key() {
     for (;;) {
         pump();
         redraw_if_due();
-        if (!keys_.empty()) return keys_.pop();
-        if (!waiting && log_) {
-            std::fprintf(log_, "wait-key %lld\n", static_cast<long long>(now_us()));
-            std::fflush(log_);
+        if (!keys_.empty()) {
+            const int byte = keys_.pop();
+            host->trace("key " + std::to_string(byte));
+            return byte;
+        }
+        if (!waiting) {
+            host->trace("wait-key");
+            host->flush_trace();
+            if (log_) {
+                std::fprintf(log_, "wait-key %lld\n", static_cast<long long>(now_us()));
+                std::fflush(log_);
+            }
         }
         waiting = true;
         close_audio_if_silent();
@@ -482,35 +490,20 @@ void SDLCALL DesktopBackend::fill_audio(void* self, Uint8* stream, int len) {
 
 // ---- Picture -----------------------------------------------------------------
 
-int DesktopBackend::ms_until_frame() const {
-    if (!frame_waiting_) return -1;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        next_frame_ - Clock::now() + std::chrono::microseconds(999));
-    return left.count() < 1 ? 1 : static_cast<int>(left.count());
-}
-
 void DesktopBackend::redraw_if_due() {
     if (!window_) return;
-    if (screen().version == drawn_version_ && !window_dirty_) {
-        frame_waiting_ = false;
-        return;
-    }
-    const Clock::time_point now = Clock::now();
-    if (now < next_frame_) {
-        frame_waiting_ = true;
-        return;
-    }
+    const double now = now_us() / 1000.0;
+    if (!pacer_.due(host->screen().version, window_dirty_, now)) return;
     draw();
-    next_frame_ = now + FRAME_INTERVAL;
-    frame_waiting_ = false;
+    pacer_.drawn(host->screen().version, now);
 }
 
 void DesktopBackend::draw() {
-    const Screen& s = screen();
+    const Screen& s = host->screen();
     int width = 0;
     int height = 0;
-    render_rgb(s, rgb_, width, height);
-    drawn_version_ = s.version;
+    host->render_rgb(s, rgb_, width, height);
+    pacer_.drawn_now(s.version);
     window_dirty_ = false;
 
     SDL_Surface* target = SDL_GetWindowSurface(window_);
@@ -525,7 +518,7 @@ void DesktopBackend::draw() {
     SDL_UpdateWindowSurface(window_);
     if (log_) {
         std::fprintf(log_, "frame %lld %llu\n", wall_clock_ns(),
-                     static_cast<unsigned long long>(drawn_version_));
+                     static_cast<unsigned long long>(s.version));
         std::fflush(log_);
     }
 }
@@ -542,6 +535,8 @@ int DesktopBackend::finish(int status) {
         SDL_Delay(3 * SAMPLES_PER_BLOCK * 1000 / SAMPLE_RATE);
     }
     if (log_) std::fprintf(log_, "exit %d\n", status);
+    host->trace("exit " + std::to_string(status));
+    if (!host->close_trace() && status == 0) status = 1;
     close();
     return status;
 }
@@ -552,7 +547,9 @@ int DesktopBackend::finish(int status) {
 
 // The window module's entry: a window opened as the settings ask, or nullptr
 // with the reason in *error.
-extern "C" pc::detail::Backend* tallybrook_open_window(const pc::Settings* settings, std::string* error) {
+extern "C" pc::detail::Backend* tallybrook_open_window(const pc::detail::WindowHost* window_host,
+                                                      const pc::Settings* settings, std::string* error) {
+    pc::detail::host = window_host;
     auto b = std::make_unique<pc::detail::DesktopBackend>();
     if (!b->open(*settings, error)) return nullptr;
     return b.release();

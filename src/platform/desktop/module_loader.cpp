@@ -1,10 +1,11 @@
 // The desktop window lives in a module of its own, loaded only when a window
 // opens: SDL and the many libraries it brings in are then never loaded for
 // --headless, --version, --new-records or --report, which start in a few
-// milliseconds. A program that carries the window itself (the tests) uses
-// its own.
+// milliseconds. The module's boundary is window_module.h.
 #include "platform/backend.h"
+#include "platform/desktop/window_module.h"
 #include "platform/device.h"
+#include "platform/trace.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -13,16 +14,19 @@
 #include <climits>
 #include <string>
 
-extern "C" pc::detail::Backend* tallybrook_open_window(const pc::Settings* settings, std::string* error)
-    __attribute__((weak));
-
 namespace pc::detail {
 
 namespace {
 
-using OpenWindow = Backend* (*)(const pc::Settings*, std::string*);
-
 const char* const WINDOW_MODULE = "tallybrook-window.so";
+
+OpenWindow window_entry = nullptr;   // the module's entry once loaded, or the program's own
+
+const Screen& host_screen() { return screen(); }
+
+const WindowHost window_host = {
+    &host_screen, &render_rgb, &adapter_size, &window_closed, &trace, &flush_trace, &close_trace,
+};
 
 // The directory of the running program, with its final slash.
 std::string program_directory() {
@@ -48,7 +52,7 @@ OpenWindow load_window_module(std::string* error) {
             if (error) *error = std::string("cannot load the window: ") + (why ? why : path);
             return nullptr;
         }
-        void* entry = ::dlsym(module, "tallybrook_open_window");
+        void* entry = ::dlsym(module, OPEN_WINDOW_ENTRY);
         if (entry) return reinterpret_cast<OpenWindow>(entry);
         if (error) *error = "cannot load the window: " + path + " is not the window module";
         return nullptr;
@@ -59,10 +63,15 @@ OpenWindow load_window_module(std::string* error) {
 
 } // namespace
 
-std::unique_ptr<Backend> make_desktop_backend(const pc::Settings& settings, std::string* error) {
-    const OpenWindow open = tallybrook_open_window ? &tallybrook_open_window : load_window_module(error);
-    if (!open) return nullptr;
-    return std::unique_ptr<Backend>(open(&settings, error));
+void use_window_entry(OpenWindow entry) { window_entry = entry; }
+
+std::unique_ptr<Backend> make_window_backend(const pc::Settings& settings, std::string* error) {
+    if (!window_entry) window_entry = load_window_module(error);
+    if (!window_entry) return nullptr;
+    if (!open_trace(settings, error)) return nullptr;
+    std::unique_ptr<Backend> window(window_entry(&window_host, &settings, error));
+    if (!window) close_trace();
+    return window;
 }
 
 } // namespace pc::detail

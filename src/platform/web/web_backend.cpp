@@ -32,8 +32,10 @@
 // starts it as it starts the desktop window. There is no headless mode.
 #include "platform/backend.h"
 #include "platform/device.h"
+#include "platform/frame_pacer.h"
 #include "platform/headless.h"
 #include "platform/key_queue.h"
+#include "platform/trace.h"
 #include "platform/web/web_keys.h"
 
 #include <emscripten.h>
@@ -103,7 +105,7 @@ EM_JS(void, web_ended, (int status), {
 
 EM_JS(int, web_tracing, (), { return Module.tbTrace ? 1 : 0; });
 
-EM_JS(void, web_trace, (const char* line), {
+EM_JS(void, web_trace_line, (const char* line), {
     if (Module.tbTrace) Module.tbTrace.push(UTF8ToString(line));
 });
 
@@ -137,7 +139,6 @@ namespace pc::detail {
 
 namespace {
 
-constexpr double FRAME_INTERVAL_MS = 1000.0 / 60;
 constexpr double YIELD_INTERVAL_MS = 50;   // a program polling for keys lets the page run this often
 constexpr double MAX_BEHIND_MS = 1000;
 
@@ -152,7 +153,6 @@ public:
     uint64_t now_ms() override { return static_cast<uint64_t>(clock_ms()); }
     void sleep_until_ms(uint64_t t) override;
     long time_of_day() override;
-    void event(const std::string& line) override;
     void present() override {}
     int finish(int status) override;
     void file_replaced(const std::string&) override { web_store(); }
@@ -165,28 +165,23 @@ private:
     void pause(double timeout_ms);
     void announce_wait();
     void redraw_if_due();
-    double ms_until_frame() const;
+    double ms_until_frame() const { return pacer_.ms_until_frame(clock_ms()); }
     void draw();
 
     double start_ms_ = emscripten_get_now();
     double behind_ms_ = 0;   // the program's clock behind the real one
     bool sounding_ = false;  // the speaker is on
     KeyQueue keys_;
-    bool tracing_ = false;
     bool wait_announced_ = false;
     bool finished_ = false;
 
-    uint64_t drawn_version_ = 0;
-    bool drawn_once_ = false;
-    bool frame_waiting_ = false;
-    double next_frame_ms_ = 0;
+    FramePacer pacer_;
     double last_pause_ms_ = 0;
     std::vector<uint32_t> rgb_;
     std::vector<uint8_t> rgba_;
 };
 
 WebBackend::WebBackend(const Settings& settings) {
-    tracing_ = web_tracing() != 0;
     if (settings.mute) web_mute(1);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebBackend::on_key);
     draw();
@@ -234,7 +229,7 @@ void WebBackend::announce_wait() {
     if (wait_announced_) return;
     wait_announced_ = true;
     flush_console_line();
-    event("wait-key");
+    trace("wait-key");
 }
 
 int WebBackend::read_key() {
@@ -244,7 +239,7 @@ int WebBackend::read_key() {
             const int byte = keys_.pop();
             wait_announced_ = false;
             behind_ms_ = 0;
-            event("key " + std::to_string(byte));
+            trace("key " + std::to_string(byte));
             return byte;
         }
         announce_wait();
@@ -295,35 +290,13 @@ long WebBackend::time_of_day() {
 void WebBackend::speaker(int frequency) {
     sounding_ = frequency > 0;
     web_speaker(frequency, clock_ms());
-    event(frequency > 0 ? "tone " + std::to_string(frequency) : std::string("silence"));
-}
-
-void WebBackend::event(const std::string& line) {
-    if (!tracing_) return;
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%llu ", static_cast<unsigned long long>(now_ms()));
-    web_trace((stamp + line).c_str());
-}
-
-double WebBackend::ms_until_frame() const {
-    if (!frame_waiting_) return -1;
-    const double left = next_frame_ms_ - clock_ms();
-    return left < 1 ? 1 : left;
 }
 
 void WebBackend::redraw_if_due() {
-    if (screen().version == drawn_version_ && drawn_once_) {
-        frame_waiting_ = false;
-        return;
-    }
     const double now = clock_ms();
-    if (now < next_frame_ms_) {
-        frame_waiting_ = true;
-        return;
-    }
+    if (!pacer_.due(screen().version, false, now)) return;
     draw();
-    next_frame_ms_ = now + FRAME_INTERVAL_MS;
-    frame_waiting_ = false;
+    pacer_.drawn(screen().version, now);
 }
 
 void WebBackend::draw() {
@@ -331,8 +304,7 @@ void WebBackend::draw() {
     int width = 0;
     int height = 0;
     render_rgb(s, rgb_, width, height);
-    drawn_version_ = s.version;
-    drawn_once_ = true;
+    pacer_.drawn_now(s.version);
     if (width <= 0 || height <= 0) return;
     rgba_.resize(rgb_.size() * 4);
     for (size_t i = 0; i < rgb_.size(); ++i) {
@@ -352,7 +324,8 @@ int WebBackend::finish(int status) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     draw();
     web_speaker(0, clock_ms());
-    event("exit " + std::to_string(status));
+    trace("exit " + std::to_string(status));
+    close_trace();
     // The records written on the way out reach the browser's storage before
     // the page says the program has ended.
     web_wait_for_storage();
@@ -362,7 +335,10 @@ int WebBackend::finish(int status) {
 
 } // namespace
 
-std::unique_ptr<Backend> make_desktop_backend(const pc::Settings& settings, std::string*) {
+std::unique_ptr<Backend> make_window_backend(const pc::Settings& settings, std::string* error) {
+    // A test page asks for the trace by giving the page an array for it.
+    set_trace_sink(web_tracing() ? &web_trace_line : nullptr);
+    if (!open_trace(settings, error)) return nullptr;
     return std::make_unique<WebBackend>(settings);
 }
 

@@ -14,10 +14,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/device.h"
+#include "platform/trace.h"
 #include "shell/session_state.h"
 #include "shell/startup.h"
 
@@ -117,15 +119,23 @@ class DrivenBackend final : public pc::detail::Backend {
 public:
     DrivenBackend(std::unique_ptr<pc::detail::Backend> inner, Child child, std::vector<Picture> pictures)
         : inner_(std::move(inner)), child_(std::move(child)), pictures_(std::move(pictures)),
-          seen_(pictures_.size(), 0), armed_(pictures_.size(), false) {}
+          seen_(pictures_.size(), 0), armed_(pictures_.size(), false) {
+        watching() = this;
+        pc::detail::set_trace_sink(&watch_line);
+    }
+
+    ~DrivenBackend() override {
+        pc::detail::set_trace_sink(nullptr);
+        watching() = nullptr;
+    }
 
     int read_key() override {
-        inner_->event("wait-key");
+        pc::detail::trace("wait-key");
         take_armed_pictures();
         if (keys_.empty()) ask_child();
         const int byte = static_cast<unsigned char>(keys_.front());
         keys_.pop_front();
-        inner_->event("key " + std::to_string(byte));
+        pc::detail::trace("key " + std::to_string(byte));
         return byte;
     }
 
@@ -144,18 +154,31 @@ public:
         inner_->sleep_until_ms(t);
     }
     long time_of_day() override { return inner_->time_of_day(); }
-    void event(const std::string& line) override {
-        inner_->event(line);
+    void present() override { inner_->present(); }
+    int finish(int status) override { return inner_->finish(status); }
+
+private:
+    static DrivenBackend*& watching() {
+        static DrivenBackend* backend = nullptr;
+        return backend;
+    }
+
+    // Every trace line, with its time: a text drawn arms the pictures that
+    // wait for it.
+    static void watch_line(const char* stamped) {
+        if (!watching()) return;
+        const std::string_view line = std::string_view(stamped).substr(std::string_view(stamped).find(' ') + 1);
+        watching()->note(line);
+    }
+
+    void note(std::string_view line) {
         if (line.rfind("text ", 0) != 0 || line.find(" 0 \"") != std::string::npos) return;
         for (size_t i = 0; i < pictures_.size(); ++i) {
             if (line.find(pictures_[i].after) != std::string::npos && ++seen_[i] == pictures_[i].occurrence)
                 armed_[i] = true;
         }
     }
-    void present() override { inner_->present(); }
-    int finish(int status) override { return inner_->finish(status); }
 
-private:
     void ask_child() {
         const std::string more = child_(pc::trace_text());
         if (more.empty()) throw KeysUsedUp{};

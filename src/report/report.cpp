@@ -1,5 +1,5 @@
 // The progress report: reading records files and what they say per student.
-#include "options/report.h"
+#include "report/report.h"
 
 #include <sys/stat.h>
 

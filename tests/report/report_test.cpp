@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "options/report.h"
+#include "report/report.h"
 #include "records/records_file.h"
 #include "report_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <vector>
 
-#include "options/report.h"
+#include "report/report.h"
 
 namespace {
 

@@ -1,0 +1,12 @@
+// The window tests carry the window themselves: the program's loader is
+// told to open it from here rather than from the module.
+#include "platform/desktop/window_module.h"
+
+extern "C" pc::detail::Backend* tallybrook_open_window(const pc::detail::WindowHost* host,
+                                                      const pc::Settings* settings, std::string* error);
+
+namespace {
+
+const bool window_entry_set = (pc::detail::use_window_entry(&tallybrook_open_window), true);
+
+} // namespace
