@@ -28,10 +28,14 @@ void erase_entry_text(int x, int y, const char* buffer) {
     gfx::setcolor(session.fg_color);
 }
 
+} // namespace
+
 void refuse_key_beep() {
     beep(187, 80);
     beep(107, 80);
 }
+
+namespace {
 
 // The common loop of the line and number entries. Returns true when Enter
 // ended it, false when the last character was stored.

@@ -11,6 +11,9 @@ void blink_cursor_until_key(int x, int y);
 void blink_cursor_right(int x, int y);
 void wait_space_bar(int size);
 
+// The low double beep of a key that an entry refuses.
+void refuse_key_beep();
+
 // A typed answer: the decimal number at the start of the text (0 when it has
 // no leading digits), taken as a 16-bit integer.
 int typed_number(const char* text);

@@ -17,6 +17,7 @@ void (*window_hidden_handler)() = nullptr;
 
 void (*sudden_end_handler)() = nullptr;
 bool ending = false;   // end_program has begun
+bool closing = false;  // the window close handler is running
 
 // Runs before the backend's own clean-up at exit (it is registered after the
 // backend is made): after a sudden end that clean-up could only fail on a
@@ -33,6 +34,7 @@ void at_process_exit() {
 
 bool start(const Settings& settings, std::string* error) {
     stop();
+    closing = false;
     detail::Screen& s = detail::screen();
     s.adapter = settings.adapter;
     s.graphics = false;
@@ -87,6 +89,10 @@ unsigned long long now_ms() { return detail::backend().now_ms(); }
 namespace pc::detail {
 
 void window_closed() {
+    // Asked again while the program is on its way out (a pause that holds a
+    // message on the screen looks for the request again): the way out goes on.
+    if (closing) return;
+    closing = true;
     if (window_close_handler) window_close_handler();
     end_program(0);
 }

@@ -3,7 +3,9 @@
 
 #include "platform/device.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace pc {
@@ -20,6 +23,7 @@ int allocations_to_fail = 0;
 
 // The file this process holds (open_held_file), with its lock; -1 for none.
 int held_fd = -1;
+std::string held_path;   // its name as it was given
 
 const char TEMPORARY_MARK[] = ".tmp-";
 constexpr size_t TEMPORARY_SUFFIX = 6;   // mkstemp's XXXXXX
@@ -102,15 +106,70 @@ void sync_directory(const std::string& dir) {
     ::close(fd);
 }
 
+// Whether another process is kept out of the file that `fd` has open: a
+// child process tries to lock the file for itself. Where locks do nothing
+// (a file system that ignores them) the child gets the lock too. A lock of
+// this process cannot be tried from itself: on network file systems it is
+// a record lock, which one process never conflicts with.
+bool lock_keeps_others_out(const std::string& path, int fd) {
+#ifdef __EMSCRIPTEN__
+    (void)path;
+    (void)fd;
+    return true;   // one page, one program: nothing else can open the file
+#else
+    struct stat held {};
+    if (::fstat(fd, &held) != 0) return false;
+    const pid_t child = ::fork();
+    if (child < 0) return true;   // cannot tell: the lock was granted, trust it
+    if (child == 0) {
+        const int other = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat same {};
+        if (other < 0 || ::fstat(other, &same) != 0 || same.st_dev != held.st_dev || same.st_ino != held.st_ino)
+            ::_exit(0);
+        const bool refused = ::flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return !(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+#endif
+}
+
+// Opens a regular file for reading and, where it may be written, for
+// writing as well: a network file system can only lock a file open for
+// writing. A directory, device or FIFO is only ever opened for reading.
+int open_for_holding(const std::string& path, int* error, struct stat* opened) {
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *error = errno;
+        return -1;
+    }
+    if (::fstat(fd, opened) != 0 || !S_ISREG(opened->st_mode)) return fd;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int rw = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    struct stat same {};
+    if (rw < 0) return fd;
+    if (::fstat(rw, &same) != 0 || same.st_dev != opened->st_dev || same.st_ino != opened->st_ino) {
+        ::close(rw);
+        return fd;
+    }
+    ::close(fd);
+    return rw;
+}
+
 } // namespace
 
-bool read_file(const std::string& path, std::vector<uint8_t>& bytes) {
+bool read_file(const std::string& path, std::vector<uint8_t>& bytes, size_t limit) {
     bytes.clear();
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     uint8_t chunk[4096];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    while (bytes.size() < limit &&
+           (n = std::fread(chunk, 1, std::min(sizeof chunk, limit - bytes.size()), f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
     const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
@@ -128,11 +187,12 @@ bool is_temporary_name(const std::string& name, const std::string& file_name) {
 }
 
 HeldFile open_held_file(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
-                        std::string* reason) {
+                        std::string* reason, bool without_lock) {
     bytes.clear();
     if (held_fd >= 0) {
         ::close(held_fd);
         held_fd = -1;
+        held_path.clear();
     }
     auto failed = [&](HeldFile result, const std::string& why) {
         if (reason) *reason = why;
@@ -142,23 +202,29 @@ HeldFile open_held_file(const std::string& path, size_t limit, std::vector<uint8
     // of the program that held it): then the lock is on the old file, and the
     // new one is opened again.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        // Without O_NONBLOCK, opening a FIFO would wait for a writer.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) {
-            const int error = errno;
-            return failed(error == ENOENT ? HeldFile::missing : HeldFile::unreadable, std::strerror(error));
-        }
+        int error = 0;
         struct stat opened {};
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        const int fd = open_for_holding(path, &error, &opened);
+        if (fd < 0)
+            return failed(error == ENOENT ? HeldFile::missing : HeldFile::unreadable, std::strerror(error));
+        if (!S_ISREG(opened.st_mode)) {
             ::close(fd);
             return failed(HeldFile::not_a_file, "not a regular file (a directory, a device or a FIFO)");
         }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) {
+                ::close(fd);
+                return failed(HeldFile::in_use, "in use by another program");
+            }
+            if (!without_lock) {
+                const int why = errno;
+                ::close(fd);
+                return failed(HeldFile::no_lock, std::strerror(why));
+            }
+        } else if (!without_lock && !lock_keeps_others_out(path, fd)) {
             ::close(fd);
-            return failed(HeldFile::in_use, "in use by another program");
+            return failed(HeldFile::no_lock, "the file system ignores locks");
         }
-        // (A file system without locks leaves the file unlocked; it is read all the same.)
         struct stat named {};
         if (::stat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
             ::close(fd);
@@ -179,6 +245,7 @@ HeldFile open_held_file(const std::string& path, size_t limit, std::vector<uint8
             bytes.insert(bytes.end(), chunk, chunk + n);
         }
         held_fd = fd;
+        held_path = path;
         remove_stale_temporaries(path);
         return HeldFile::opened;
     }
@@ -191,6 +258,13 @@ bool write_file_atomic(const std::string& path, const uint8_t* bytes, size_t cou
     struct stat old {};
     const bool exists = ::stat(real.c_str(), &old) == 0;
     if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0))
+        return false;
+    // The held file is only replaced while it is still the file this program
+    // locked: another program (one that ran without a lock) may have put a
+    // file of its own in its place, and that one is not overwritten.
+    struct stat locked {};
+    if (exists && held_fd >= 0 && path == held_path && ::fstat(held_fd, &locked) == 0 &&
+        (locked.st_dev != old.st_dev || locked.st_ino != old.st_ino))
         return false;
 
     std::string temp = directory_of(real) + "/." + name_of(real) + TEMPORARY_MARK + "XXXXXX";
@@ -238,6 +312,41 @@ bool write_file_atomic(const std::string& path, const uint8_t* bytes, size_t cou
     }
     detail::backend().file_replaced(path);
     return true;
+}
+
+CreatedFile create_file(const std::string& path, const uint8_t* bytes, size_t count) {
+    std::string temp = directory_of(path) + "/." + name_of(path) + TEMPORARY_MARK + "XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return file_exists(path) ? CreatedFile::exists : CreatedFile::failed;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, bytes, count) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    CreatedFile result = CreatedFile::failed;
+    if (ok) {
+        // A new name for the whole file, taken only if no file has it.
+        if (::link(temp.c_str(), path.c_str()) == 0) {
+            result = CreatedFile::created;
+        } else if (errno == EEXIST) {
+            result = CreatedFile::exists;
+        } else {
+            // A file system without hard links: an exclusive create, written
+            // in place.
+            const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            if (out < 0) {
+                result = errno == EEXIST ? CreatedFile::exists : CreatedFile::failed;
+            } else {
+                bool written = write_all(out, bytes, count) && ::fsync(out) == 0;
+                written = (::close(out) == 0) && written;
+                if (!written) ::unlink(path.c_str());
+                result = written ? CreatedFile::created : CreatedFile::failed;
+            }
+        }
+    }
+    ::unlink(temp.c_str());
+    if (result == CreatedFile::created) sync_directory(directory_of(path));
+    return result;
 }
 
 bool file_exists(const std::string& path) {

@@ -8,8 +8,9 @@
 
 namespace pc {
 
-// Reads a whole file. False when it cannot be opened.
-bool read_file(const std::string& path, std::vector<uint8_t>& bytes);
+// Reads a file from its start, at most `limit` bytes of it. False when it
+// cannot be opened or read.
+bool read_file(const std::string& path, std::vector<uint8_t>& bytes, size_t limit = SIZE_MAX);
 
 // What open_held_file found.
 enum class HeldFile {
@@ -18,17 +19,21 @@ enum class HeldFile {
     not_a_file,   // a directory, a device or a FIFO: nothing was read
     in_use,       // another program holds it
     unreadable,   // it cannot be opened or read
+    no_lock,      // it cannot be locked here (the file system refuses or ignores locks)
 };
 
 // Opens a regular file that this process keeps for the rest of its run and
 // reads at most `limit` bytes from its start (the rest is not read). An
 // exclusive advisory lock on the file is held until the process ends (the
 // system drops it when the process dies), so a second program that opens the
-// same file gets `in_use`. Temporary files that an earlier, interrupted
-// replacement left beside the file are removed. On failure *reason says why,
-// in words for a person.
+// same file gets `in_use`. The file is opened for writing too where it may
+// be (network file systems lock only such files), and the lock is checked
+// to keep another process out; where it cannot be taken or keeps no one out
+// the result is `no_lock`, unless `without_lock` asks to go on without one.
+// Temporary files that an earlier, interrupted replacement left beside the
+// file are removed. On failure *reason says why, in words for a person.
 HeldFile open_held_file(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
-                        std::string* reason);
+                        std::string* reason, bool without_lock = false);
 
 // Replaces a file atomically. A symbolic link is followed: the file it points
 // to is replaced beside itself and the link stays. A temporary file named
@@ -38,12 +43,19 @@ HeldFile open_held_file(const std::string& path, size_t limit, std::vector<uint8
 // stays held. When no temporary file can be made there (a directory that may
 // not be written), an existing file is written in place instead. On any
 // failure false is returned; the atomic way then leaves the old file as it
-// was. A file marked read-only is never written.
+// was. A file marked read-only is never written, nor the held file once
+// another file has taken its name.
 bool write_file_atomic(const std::string& path, const uint8_t* bytes, size_t count);
 
 // True when `name` is the name of a temporary file of write_file_atomic for
 // a file named `file_name` (the last part of its path).
 bool is_temporary_name(const std::string& name, const std::string& file_name);
+
+// Makes a new file with the given contents, whole or not at all, and only
+// if no file of that name exists: of two programs making the same file at
+// once, one makes it and the other finds it there.
+enum class CreatedFile { created, exists, failed };
+CreatedFile create_file(const std::string& path, const uint8_t* bytes, size_t count);
 
 bool file_exists(const std::string& path);
 

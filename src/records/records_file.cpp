@@ -1,5 +1,8 @@
 #include "records/records_file.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,8 @@
 const char* const RECORDS_FILE_NAME = "TLYBRECS.DAT";
 
 std::string records_path = RECORDS_FILE_NAME;
+
+bool records_without_lock = false;
 
 namespace {
 
@@ -36,19 +41,21 @@ std::string records_path_for(const RecordsPlace& place) {
     if (xdg && xdg[0] == '/') {
         data = xdg;
     } else {
+        // A relative HOME would put the records under whatever folder the
+        // program happens to start in: it counts as unset.
         const char* home = std::getenv("HOME");
-        if (!home || home[0] == '\0') return "";
+        if (!home || home[0] != '/') return "";
         data = std::string(home) + "/.local/share";
     }
     while (data.size() > 1 && data.back() == '/') data.pop_back();
     return data + "/tallybrook/" + RECORDS_FILE_NAME;
 }
 
-bool write_fresh_records(const std::string& path) {
+pc::CreatedFile write_fresh_records(const std::string& path) {
     static StudentTable fresh{};
     for (StudentRecord& record : fresh.records) make_fresh_record(record);
     const std::vector<uint8_t> bytes = encode_table(fresh);
-    return pc::write_file_atomic(path, bytes.data(), bytes.size());
+    return pc::create_file(path, bytes.data(), bytes.size());
 }
 
 bool prepare_user_records(const std::string& path, std::string* error) {
@@ -58,8 +65,9 @@ bool prepare_user_records(const std::string& path, std::string* error) {
         *error = "cannot make the records directory " + directory;
         return false;
     }
-    if (pc::file_exists(path)) return true;
-    if (!write_fresh_records(path)) {
+    // Of two programs started at once on a new folder, one makes the file;
+    // the other finds it and then finds it in use.
+    if (write_fresh_records(path) == pc::CreatedFile::failed) {
         *error = "cannot write " + path;
         return false;
     }
@@ -71,12 +79,21 @@ void load_records() {
     // program on the same records cannot overwrite this one's work.
     std::vector<uint8_t> file;
     std::string reason;
-    const pc::HeldFile result = pc::open_held_file(records_path, RECORDS_READ_LIMIT, file, &reason);
+    const pc::HeldFile result =
+        pc::open_held_file(records_path, RECORDS_READ_LIMIT, file, &reason, records_without_lock);
     if (result == pc::HeldFile::in_use) {
         std::fprintf(stderr,
                      "tallybrook: %s is in use by another Tallybrook 1+2; only one may use it at a time.\n",
                      records_path.c_str());
         stop_loading("The records file is in use by another Tallybrook 1+2.");
+    }
+    if (result == pc::HeldFile::no_lock) {
+        std::fprintf(stderr,
+                     "tallybrook: cannot lock %s (%s), so another Tallybrook 1+2 on the same records\n"
+                     "  could overwrite this one's work. Start with --no-lock to go on without a lock,\n"
+                     "  when no other program can use these records at the same time.\n",
+                     records_path.c_str(), reason.c_str());
+        stop_loading("The records file cannot be locked.");
     }
     if (result != pc::HeldFile::opened) {
         if (result != pc::HeldFile::missing) {
@@ -102,4 +119,42 @@ void load_records() {
 bool save_records() {
     const std::vector<uint8_t> file = encode_table(students);
     return pc::write_file_atomic(records_path, file.data(), file.size());
+}
+
+namespace {
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A regular file whose bytes are a records file as the program writes one.
+bool holds_records(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    return pc::read_file(path, bytes, RECORDS_READ_LIMIT + 1) && !bytes.empty() && is_records_file(bytes);
+}
+
+} // namespace
+
+bool output_lands_on_records(const std::string& output, const std::vector<std::string>& records) {
+    struct stat out {};
+    if (::stat(output.c_str(), &out) != 0) return false;
+    for (const std::string& path : records) {
+        struct stat kept {};
+        if (::stat(path.c_str(), &kept) == 0 && same_file(out, kept)) return true;
+    }
+    if (S_ISREG(out.st_mode)) return holds_records(output);
+    if (!S_ISDIR(out.st_mode)) return false;
+    // A folder of screenshots: a picture already there that is the records
+    // (another name of the file) or holds records would be written over.
+    DIR* folder = ::opendir(output.c_str());
+    if (!folder) return false;
+    bool lands = false;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0) continue;
+        if (output_lands_on_records(output + "/" + name, records)) {
+            lands = true;
+            break;
+        }
+    }
+    ::closedir(folder);
+    return lands;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "records/records_bytes.h"
 #include "records/student_table.h"
 
@@ -21,14 +22,19 @@ struct RecordsPlace {
 // the records (the start-up, --new-records, --report) takes its path here:
 // - --records FILE: FILE, as given (relative to the current directory);
 // - --user-records: $XDG_DATA_HOME/tallybrook/TLYBRECS.DAT, where an unset,
-//   empty or relative XDG_DATA_HOME means $HOME/.local/share;
+//   empty or relative XDG_DATA_HOME means $HOME/.local/share (an unset,
+//   empty or relative HOME: no place, "");
 // - neither: TLYBRECS.DAT in the current directory.
-// Returns "" when --user-records is asked and HOME is not set either.
+// Returns "" when --user-records is asked and HOME names no folder either.
 std::string records_path_for(const RecordsPlace& place);
 
 // The file load_records() and save_records() use: TLYBRECS.DAT unless the
 // start-up set another path from records_path_for().
 extern std::string records_path;
+
+// --no-lock: the records are used without a lock where none can be taken
+// (the adult makes sure no other program uses them meanwhile).
+extern bool records_without_lock;
 
 // For --user-records: creates the file's directory (and its parents) and, when
 // there is no file yet, writes one of three fresh records. False, with a
@@ -36,9 +42,15 @@ extern std::string records_path;
 // touched.
 bool prepare_user_records(const std::string& path, std::string* error);
 
-// Writes a file of three fresh records, the empty state of the program.
-// False when it cannot be written.
-bool write_fresh_records(const std::string& path);
+// Makes a file of three fresh records, the empty state of the program,
+// unless a file of that name is there already (which is left as it is).
+pc::CreatedFile write_fresh_records(const std::string& path);
+
+// True when writing `output` (a trace, the report, a folder of screenshots)
+// would land on records: it is one of the `records` files by the file
+// itself (another name, a link, another folder's path to it), or it holds a
+// records file already (for a folder: a picture in it does).
+bool output_lands_on_records(const std::string& output, const std::vector<std::string>& records);
 
 // Fills the StudentTable from the file and holds the file for the rest of the
 // run; ends the program when it is missing (after telling on standard error

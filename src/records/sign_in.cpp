@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "platform/console.h"
@@ -202,7 +203,7 @@ void enter_new_name() {
         set_text_scale(4);
         gfx::outtextxy(ux / 3 + ux / 5, uy * 9 + uy / 4, "? >");
 
-        read_name(session.first_name);
+        read_name(session.first_name, true);
 
         ux = session.unit_x;
         // A long name reaches past the box below: drawn out in black first.
@@ -274,8 +275,12 @@ bool confirm_name() {
 
 // Up to 17 characters, drawn left-justified at a third of the width while
 // they are typed. Every key other than Enter and Backspace is a character;
-// a Backspace before any character is ignored.
-void read_name(char* buffer) {
+// a Backspace before any character is ignored. A first name does not end
+// before its first character: a record with an empty first name counts as
+// empty, so its child would never be offered again and the next new child
+// would take over the progress. Enter, or an extended key (its 0 and its
+// scan code), as the first key is refused with the double beep.
+void read_name(char* buffer, bool first) {
     gfx::settextjustify(gfx::LEFT_TEXT, CENTER_TEXT);
     session.unit_x = session.max_x / 3;
     const int ux = session.unit_x;
@@ -283,6 +288,11 @@ void read_name(char* buffer) {
     int i = 0;
     while (i < NAME_LIMIT) {
         const int key = pc::getch();
+        if (first && i == 0 && (key == pc::KEY_ENTER || key == 0)) {
+            if (key == 0) pc::getch();
+            refuse_key_beep();
+            continue;
+        }
         if (key == pc::KEY_ENTER) {
             buffer[i] = '\0';
             session.unit_x = session.max_x / 2;

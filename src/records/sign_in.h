@@ -6,4 +6,5 @@ void find_student();
 void ask_is_this();
 void enter_new_name();
 bool confirm_name();
-void read_name(char* buffer);
+// Reads a name as it is typed. A first name (`first`) cannot be left empty.
+void read_name(char* buffer, bool first = false);

@@ -65,12 +65,6 @@ std::string join_labels(const std::vector<const char*>& labels) {
     return text;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 }  // namespace
 
 std::string pc_text_to_utf8(const char* field, int size) {
@@ -124,9 +118,16 @@ RecordsReport read_records_report(const std::string& path) {
         report.problem = "it is not a file";
         return report;
     }
+    // No more is read than a records file can hold: a huge file is damaged
+    // whatever the rest of it says.
     std::vector<uint8_t> bytes;
-    if (!pc::read_file(path, bytes)) {
+    if (!pc::read_file(path, bytes, RECORDS_READ_LIMIT + 1)) {
         report.problem = std::strerror(errno != 0 ? errno : EIO);
+        return report;
+    }
+    if (bytes.size() > RECORDS_READ_LIMIT) {
+        report.problem = "it is damaged: it is " + std::to_string(static_cast<long long>(info.st_size)) +
+                         " bytes long, more than a records file can be";
         return report;
     }
     // The program always writes the whole table. An empty file is the state
@@ -195,12 +196,14 @@ bool format_from_file_name(const std::string& path, ReportFormat& format) {
 int run_report(const std::vector<std::string>& files, ReportFormat format, const std::string& output) {
     int status = 0;
     std::vector<RecordsReport> reports;
+    // Never over records: one of the files reported (by any of its names),
+    // or any other records file.
+    if (!output.empty() && output_lands_on_records(output, files)) {
+        std::fprintf(stderr, "tallybrook: the report would replace the records file %s; nothing was written.\n",
+                     printable_text(output).c_str());
+        return 2;
+    }
     for (const std::string& path : files) {
-        if (!output.empty() && same_file(path, output)) {
-            std::fprintf(stderr, "tallybrook: the report would replace the records file %s; nothing was written.\n",
-                         printable_text(path).c_str());
-            return 1;
-        }
         RecordsReport report = read_records_report(path);
         if (!report.readable) {
             std::fprintf(stderr, "tallybrook: cannot read the records file %s: %s.\n", report.path.c_str(),

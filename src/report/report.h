@@ -74,5 +74,6 @@ bool format_from_file_name(const std::string& path, ReportFormat& format);
 // The report command: reads every file (each unreadable one is named on
 // standard error and the others are still reported) and writes the report to
 // `output`, or standard output when it is empty. Status 0, or 1 when a file
-// could not be read or the report could not be written.
+// could not be read or the report could not be written, 2 when `output`
+// would land on records (nothing is written then).
 int run_report(const std::vector<std::string>& files, ReportFormat format, const std::string& output);

@@ -25,12 +25,7 @@ namespace {
 [[noreturn]] void leave_program() {
     gfx::closegraph();
     gfx::restorecrtmode();
-    if (!save_records()) {
-        pc::report("Cannot update the records file.\n");
-        std::fputs("tallybrook: Cannot update the records file.\n", stderr);
-        wait_ms(session.speed_factor * 50);
-        pc::end_program(1);
-    }
+    if (!save_records()) end_after_failed_save();
     pc::end_program(0);
 }
 
@@ -47,6 +42,15 @@ namespace {
 }
 
 } // namespace
+
+void end_after_failed_save() {
+    gfx::closegraph();
+    gfx::restorecrtmode();
+    pc::report("Cannot update the records file.\n");
+    std::fputs("tallybrook: Cannot update the records file.\n", stderr);
+    wait_ms(session.speed_factor * 50);
+    pc::end_program(1);
+}
 
 void leave_on_window_close() { leave_program(); }
 

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "records/records_file.h"
 #include "records/student_table.h"
+#include "shell/exit.h"
 #include "shell/startup.h"
 
 #ifndef TALLYBROOK_VERSION
@@ -37,6 +38,8 @@ const char usage_text[] =
     "  --user-records     keep the records in the per-user data directory,\n"
     "                     $XDG_DATA_HOME/tallybrook (~/.local/share/tallybrook),\n"
     "                     making a file of three fresh records there on first use\n"
+    "  --no-lock          use the records file without a lock where none can be taken\n"
+    "                     (only when no other program may use it meanwhile)\n"
     "  --new-records      write the records file (TLYBRECS.DAT in the current directory\n"
     "                     unless --records or --user-records names another) with three\n"
     "                     fresh records and stop (an existing file is never replaced)\n"
@@ -72,9 +75,20 @@ int write_new_records(bool user_records) {
         return 1;
     }
     std::string error;
-    if (user_records ? !prepare_user_records(records_path, &error) : !write_fresh_records(records_path)) {
+    if (user_records && !prepare_user_records(records_path, &error)) {
         std::fprintf(stderr, "tallybrook: cannot write %s.\n", records_path.c_str());
         return 1;
+    }
+    if (!user_records) {
+        const pc::CreatedFile made = write_fresh_records(records_path);
+        if (made == pc::CreatedFile::exists) {
+            std::fprintf(stderr, "tallybrook: %s already exists; it was left as it is.\n", records_path.c_str());
+            return 1;
+        }
+        if (made == pc::CreatedFile::failed) {
+            std::fprintf(stderr, "tallybrook: cannot write %s.\n", records_path.c_str());
+            return 1;
+        }
     }
     std::printf("Wrote %s with three fresh records.\n", records_path.c_str());
     return 0;
@@ -94,12 +108,10 @@ bool table_holds_records() {
 // the records are saved, so a child's progress is not lost. Closed before any
 // records were read (the start-up failed or had not finished), nothing is
 // written and the program ends as a failed start.
-void leave_on_window_close() {
+void leave_on_first_window_close() {
     if (!table_holds_records()) pc::end_program(1);
     if (save_records()) pc::end_program(0);
-    pc::report("Cannot update the records file.\n");
-    std::fputs("tallybrook: Cannot update the records file.\n", stderr);
-    pc::end_program(1);
+    end_after_failed_save();
 }
 
 // A window hidden and perhaps about to go (a browser tab): the records are
@@ -178,6 +190,8 @@ int main(int argc, char** argv) {
             settings.mute = true;
         } else if (option == "--records") {
             records_place.file = value;
+        } else if (option == "--no-lock") {
+            records_without_lock = true;
         } else if (option == "--user-records") {
             records_place.user_records = true;
         } else if (option == "--new-records") {
@@ -233,7 +247,17 @@ int main(int argc, char** argv) {
         }
     }
 
-    pc::on_window_close(&leave_on_window_close);
+    // The run's own outputs never land on records: the file in use, by any
+    // of its names, or any other records file.
+    for (const std::string* output : {&settings.trace_path, &settings.screenshots_dir}) {
+        if (!output->empty() && output_lands_on_records(*output, {records_path})) {
+            std::fprintf(stderr, "tallybrook: %s %s would be written over records; choose another.\n",
+                         output == &settings.trace_path ? "the trace" : "the screenshots in", output->c_str());
+            return 2;
+        }
+    }
+
+    pc::on_window_close(&leave_on_first_window_close);
     pc::on_window_hidden(&save_on_window_hidden);
     pc::on_sudden_end(&save_on_sudden_end);
     std::string error;

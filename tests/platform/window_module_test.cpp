@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/desktop/window_module.h"
 #include "support/subprocess.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +37,31 @@ TEST(WindowModule, AProgramWithoutItsModuleSaysSo) {
     EXPECT_NE(r.err.find("tallybrook-window.so is not installed beside the program"), std::string::npos) << r.err;
     // Headless, the same program needs no module.
     EXPECT_EQ(run({(dir / "tallybrook").string(), "--headless", "--keys", "/dev/null"}, dir).status, 3);
+}
+
+} // namespace
+
+namespace {
+
+// The module is looked for only where the program is installed or beside
+// the program itself, never relative to the current folder: a program run
+// from a folder someone else controls must not load their code.
+TEST(WindowModule, LookedForOnlyBesideTheProgramOrInTheInstallPrefix) {
+    const std::vector<std::string> installed = pc::detail::window_module_places("/opt/tb/bin/");
+    ASSERT_EQ(installed.size(), 2u);
+    EXPECT_EQ(installed[0].rfind("/opt/tb/bin/", 0), 0u) << installed[0];
+    EXPECT_NE(installed[0].find("/lib"), std::string::npos) << installed[0];
+    EXPECT_EQ(installed[1], "/opt/tb/bin/tallybrook-window.so");
+    // The program's folder unknown (no /proc) or not absolute: only the
+    // absolute install prefix.
+    for (const char* unknown : {"", "bin/", "./"}) {
+        const std::vector<std::string> places = pc::detail::window_module_places(unknown);
+        ASSERT_FALSE(places.empty());
+        for (const std::string& p : places) {
+            EXPECT_EQ(p[0], '/') << p;
+            EXPECT_EQ(p.find("/../"), std::string::npos) << p;
+        }
+    }
 }
 
 } // namespace

@@ -202,7 +202,7 @@ TEST(SignIn, NameEntryKeys) {
         {"Enter right after Backspace drops the space", "\"Ann\" Backspace Enter", "\"Lee\" Enter", "An", "Lee"},
         {"Backspace back to the start and on", "\"Ab\" Backspace Backspace Backspace \"Jo\" Enter", "\"Lee\" Enter",
          "Jo", "Lee"},
-        {"empty names", "Enter", "Enter", "", ""},
+        {"a first name cannot be empty, a last name can", "Enter \"Al\" Enter", "Enter", "Al", ""},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);
@@ -285,12 +285,12 @@ TEST(SignIn, AnAccentedNameIsStoredAndDrawnWithItsAccent) {
     }
 }
 
-// Record 0 left empty (both names entered empty) while records 1 and 2 are in
-// use: the next child refuses both stored students and gets record 0.
-TEST(SignIn, AnEmptyFirstRecordIsFilledAfterTheOthersAreRefused) {
+// An empty record among used ones (the last here): the next child refuses
+// the stored students and gets the empty record.
+TEST(SignIn, AnEmptyRecordIsFilledAfterTheOthersAreRefused) {
     scenario::Setup setup;
-    setup.records = scenario::records_file(scenario::students({{"", ""}, {"Bo", "Ma"}, {"Cy", "Ng"}}));
-    setup.keys = "Space Enter Enter \"y\" Esc \"n\" \"n\" \"n\" \"Di\" Enter \"Ox\" Enter \"y\" Esc \"y\"";
+    setup.records = scenario::records_file(scenario::students({{"Bo", "Ma"}, {"Cy", "Ng"}, {"", ""}}));
+    setup.keys = "Space \"y\" Esc \"n\" \"n\" \"n\" \"Di\" Enter \"Ox\" Enter \"y\" Esc \"y\"";
     const scenario::Result r = scenario::run(setup);
     ASSERT_EQ(r.status, 0) << r.err;
     scenario::TextEvent question;
@@ -299,9 +299,9 @@ TEST(SignIn, AnEmptyFirstRecordIsFilledAfterTheOthersAreRefused) {
     ASSERT_TRUE(r.find_text("Bo Ma ?", &bo, question.line));
     ASSERT_TRUE(r.find_text("Cy Ng ?", &cy, bo.line));
     ASSERT_TRUE(r.find_text(first_prompt, &prompt, cy.line));
-    EXPECT_EQ(first_name(r, 0), "Di");
-    EXPECT_EQ(first_name(r, 1), "Bo");
-    EXPECT_EQ(first_name(r, 2), "Cy");
+    EXPECT_EQ(first_name(r, 0), "Bo");
+    EXPECT_EQ(first_name(r, 1), "Cy");
+    EXPECT_EQ(first_name(r, 2), "Di");
 }
 
 // Records files whose name fields have no NUL: each name is read only to

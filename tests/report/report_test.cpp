@@ -432,7 +432,7 @@ TEST(Report, TheRecordsFileIsOnlyRead) {
     // A report is never written over a records file, even when asked to.
     fs::permissions(records, fs::perms::owner_write, fs::perm_options::add);
     const test_support::ProcessResult over = report(dir, {"-o", "TLYBRECS.DAT", "--format", "text"});
-    EXPECT_EQ(over.status, 1);
+    EXPECT_EQ(over.status, 2);
     EXPECT_EQ(over.err, "tallybrook: the report would replace the records file TLYBRECS.DAT; nothing was written.\n");
     ::close(held);
 

@@ -319,14 +319,23 @@ TEST(CommandLine, MissingRecordsTellWhatToDo) {
     }
 }
 
-// Without HOME or an absolute XDG_DATA_HOME there is no per-user directory:
-// the program says so and does not start.
+// Without an absolute HOME or XDG_DATA_HOME there is no per-user directory:
+// the program says so and does not start. A relative HOME counts as unset,
+// or the records would land under whatever folder the program starts in.
 TEST(CommandLine, UserRecordsNeedAHome) {
-    const fs::path dir = fresh_dir("command_line_no_home");
-    const test_support::ProcessResult r =
-        run(program({"--headless", "--user-records"}), dir, {{"XDG_DATA_HOME", ""}, {"HOME", ""}});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("XDG_DATA_HOME"), std::string::npos) << r.err;
+    for (const char* home : {"", "rel", "./home", "home/"}) {
+        SCOPED_TRACE(home);
+        const fs::path dir = fresh_dir("command_line_no_home");
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--headless", "--user-records"},
+              std::vector<std::string>{"--new-records", "--user-records"}}) {
+            const test_support::ProcessResult r =
+                run(program(args), dir, {{"XDG_DATA_HOME", ""}, {"HOME", home}});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("XDG_DATA_HOME"), std::string::npos) << r.err;
+        }
+        EXPECT_TRUE(fs::is_empty(dir)) << "something was made in the current folder";
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace pc::detail {
 
@@ -28,7 +29,8 @@ const WindowHost window_host = {
     &host_screen, &render_rgb, &adapter_size, &window_closed, &trace, &flush_trace, &close_trace,
 };
 
-// The directory of the running program, with its final slash.
+// The directory of the running program, with its final slash; "" when the
+// system does not tell (no /proc).
 std::string program_directory() {
     char path[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
@@ -38,12 +40,9 @@ std::string program_directory() {
     return p.substr(0, p.rfind('/') + 1);
 }
 
-// The module is looked for where it is installed (relative to the program,
-// so any prefix works) and beside the program, where the build leaves it.
 OpenWindow load_window_module(std::string* error) {
-    const std::string dir = program_directory();
-    for (const std::string& place : {dir + TALLYBROOK_WINDOW_MODULE_DIR + "/", dir}) {
-        const std::string path = place + WINDOW_MODULE;
+    const std::vector<std::string> places = window_module_places(program_directory());
+    for (const std::string& path : places) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) continue;
         void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -57,11 +56,24 @@ OpenWindow load_window_module(std::string* error) {
         if (error) *error = "cannot load the window: " + path + " is not the window module";
         return nullptr;
     }
-    if (error) *error = std::string("cannot open a window: ") + WINDOW_MODULE + " is not installed beside the program";
+    if (error) {
+        *error = program_directory().empty()
+                     ? std::string("cannot open a window: the program's own folder cannot be found, and ") +
+                           WINDOW_MODULE + " is not in " + TALLYBROOK_WINDOW_MODULE_PREFIX
+                     : std::string("cannot open a window: ") + WINDOW_MODULE + " is not installed beside the program";
+    }
     return nullptr;
 }
 
 } // namespace
+
+std::vector<std::string> window_module_places(const std::string& program_dir) {
+    // Never a path relative to the current folder: a program started in a
+    // folder that someone else controls would run their code.
+    if (program_dir.empty() || program_dir[0] != '/')
+        return {std::string(TALLYBROOK_WINDOW_MODULE_PREFIX) + "/" + WINDOW_MODULE};
+    return {program_dir + TALLYBROOK_WINDOW_MODULE_DIR + "/" + WINDOW_MODULE, program_dir + WINDOW_MODULE};
+}
 
 void use_window_entry(OpenWindow entry) { window_entry = entry; }
 

@@ -37,6 +37,13 @@ struct WindowHost {
 using OpenWindow = Backend* (*)(const WindowHost* host, const Settings* settings, std::string* error);
 constexpr const char* OPEN_WINDOW_ENTRY = "tallybrook_open_window";
 
+// Where the program looks for the module, given its own folder (with its
+// final slash; "" when it cannot be known): where it is installed relative to
+// the program (any prefix), then beside the program (a build). Without the
+// program's folder only the install prefix the program was built for; never
+// a path relative to the current folder.
+std::vector<std::string> window_module_places(const std::string& program_dir);
+
 // A program that carries the window itself (the tests) names its entry here
 // before the first window opens; the module is then not loaded.
 void use_window_entry(OpenWindow entry);
