@@ -1,9 +1,11 @@
 // Children at the keyboard: key scripts drawn with a seeded generator,
 // weighted as children type, run through the headless program on every
-// adapter, from fresh and from random valid records files. Every run must
-// end by itself with status 0 (left at the exit question) or 3 (the keys used
-// up), without a signal or a sanitizer's report, and leave a records file
-// of three records whose levels are all ones the program can reach.
+// adapter, from fresh records, random valid records files and hostile ones
+// (levels anywhere from -32768 to 32767, names and words of random bytes).
+// Every run must end by itself with status 0 (left at the exit question) or
+// 3 (the keys used up), without a signal or a sanitizer's report, and leave
+// a records file of three records; from valid records, one whose levels are
+// all ones the program can reach.
 //
 // TALLYBROOK_RANDOM_RUNS sets the runs per adapter (long soaks), and
 // TALLYBROOK_RANDOM_SEED the seed. A failing run's keys and records are kept
@@ -102,13 +104,41 @@ StudentTable random_records(std::mt19937& draw) {
     return table;
 }
 
-// What a records file left by a run must be; "" when it is.
-std::string check_records(const std::vector<uint8_t>& file, const StudentTable& before, int keys) {
+// Records nobody wrote with the program: every text byte drawn at random
+// (NULs anywhere or nowhere), every number anywhere in 16 bits, with the
+// extremes often.
+StudentTable hostile_records(std::mt19937& draw) {
+    StudentTable table{};
+    auto bytes = [&](char* field, int size) {
+        for (int i = 0; i < size; ++i) field[i] = static_cast<char>(draw() % 256);
+    };
+    auto number = [&]() -> int16_t {
+        static const int16_t extremes[] = {-32768, -1, 0, 1, 32767};
+        if (draw() % 4 == 0) return extremes[draw() % 5];
+        return static_cast<int16_t>(static_cast<uint16_t>(draw() % 65536));
+    };
+    for (StudentRecord& record : table.records) {
+        bytes(record.first_name, NAME_SIZE);
+        bytes(record.last_name, NAME_SIZE);
+        if (draw() % 4 == 0) record.first_name[0] = '\0';   // counts as empty
+        for (auto& name : record.word_problem_names) bytes(name, WORD_NAME_SIZE);
+        for (auto& words : record.encouraging_words) bytes(words, ENCOURAGING_SIZE);
+        for (ProgressSlot& p : record.progress) p = ProgressSlot{number(), number(), number()};
+        record.spare_a = number();
+        record.spare_b = number();
+    }
+    return table;
+}
+
+// What a records file left by a run must be; "" when it is. From hostile
+// records only the file's form is checked: what was there stays as it was.
+std::string check_records(const std::vector<uint8_t>& file, const StudentTable& before, int keys, bool hostile) {
     if (file.size() < static_cast<size_t>(TABLE_SIZE) || file.size() > 2u * TABLE_SIZE)
         return "records file of " + std::to_string(file.size()) + " bytes";
     StudentTable after{};
     decode_table(file, after);
     if (scenario::records_file(after) != file) return "records file is not the encoding of a table";
+    if (hostile) return "";
     for (int r = 0; r < STUDENT_COUNT; ++r) {
         const StudentRecord& rec = after.records[r];
         const std::string where = "record " + std::to_string(r);
@@ -146,8 +176,10 @@ TEST_P(RandomKeys, ProgramSurvivesChildrensTyping) {
     long total_keys = 0;
 
     for (long run = 0; run < runs; ++run) {
-        const bool fresh = run % 2 == 0;
-        const StudentTable before = fresh ? scenario::students() : random_records(draw);
+        const int kind = static_cast<int>(run % 3);   // fresh, valid, hostile
+        const StudentTable before = kind == 0   ? scenario::students()
+                                    : kind == 1 ? random_records(draw)
+                                                : hostile_records(draw);
         const std::vector<uint8_t> records = scenario::records_file(before);
         {
             std::ofstream out(dir / "TLYBRECS.DAT", std::ios::binary | std::ios::trunc);
@@ -186,7 +218,7 @@ TEST_P(RandomKeys, ProgramSurvivesChildrensTyping) {
             finding = "sanitizer report";
         else {
             const std::string text = test_support::read_text(dir / "TLYBRECS.DAT");
-            finding = check_records(std::vector<uint8_t>(text.begin(), text.end()), before, read);
+            finding = check_records(std::vector<uint8_t>(text.begin(), text.end()), before, read, kind == 2);
         }
         if (!finding.empty()) {
             const fs::path kept = dir / ("failed-run-" + std::to_string(run));
