@@ -58,11 +58,7 @@ std::vector<scenario::TextEvent> texts_after(const scenario::Result& r, std::siz
     return out;
 }
 
-std::size_t count_events(const scenario::Result& r, const std::string& event) {
-    std::size_t n = 0;
-    for (std::size_t i = r.find_event(event); i < r.trace.size(); i = r.find_event(event, i + 1)) ++n;
-    return n;
-}
+std::size_t count_events(const scenario::Result& r, const std::string& event) { return trace::count(r.trace, event); }
 
 void expect_fresh_progress(const StudentRecord& record) {
     for (int s = 0; s < SLOT_COUNT; ++s) {
@@ -482,24 +478,14 @@ struct Printed {
     std::vector<std::vector<std::string>> screens;   // the lines printed after each clear
 };
 
-std::string unquote_print(const std::string& quoted) {
-    std::string out;
-    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
-        if (quoted[i] == '\\' && i + 2 < quoted.size()) ++i;
-        out += quoted[i];
-    }
-    return out;
-}
-
 // The text screens shown between trace lines `from` and `to`.
 Printed text_screens(const scenario::Result& r, std::size_t from, std::size_t to) {
     Printed p;
     for (std::size_t i = from; i < to && i < r.trace.size(); ++i) {
-        const std::string& line = r.trace[i];
-        const std::string rest = line.substr(line.find(' ') + 1);
-        if (rest == "clear") p.screens.emplace_back();
-        else if (rest.rfind("print ", 0) == 0 && !p.screens.empty())
-            p.screens.back().push_back(unquote_print(rest.substr(6)));
+        const trace::Event& e = r.trace[i];
+        if (e.what() == "clear") p.screens.emplace_back();
+        else if (e.kind == "print" && !p.screens.empty())
+            p.screens.back().push_back(e.text);
     }
     return p;
 }

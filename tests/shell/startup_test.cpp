@@ -13,14 +13,14 @@
 #include "shell/session_state.h"
 #include "shell/startup.h"
 #include "support/records_fixture.h"
+#include "support/trace.h"
 
 namespace {
 
-using records_fixture::parse_trace;
 using records_fixture::read_text;
 using records_fixture::ScratchDir;
 using records_fixture::ticks_at;
-using records_fixture::TraceEvent;
+using trace::Event;
 
 pc::Settings headless_on(int adapter) {
     pc::Settings settings;
@@ -117,16 +117,13 @@ TEST(RecordsAtStart, MissingRecordsFileEndsTheProgram) {
             },
             testing::ExitedWithCode(1), "");
 
-        const std::vector<TraceEvent> events = parse_trace(read_text(trace_path));
-        std::vector<TraceEvent> texts, tones;
-        const TraceEvent* silence = nullptr;
-        const TraceEvent* ending = nullptr;
-        for (const TraceEvent& e : events) {
-            if (e.kind == "text") texts.push_back(e);
-            if (e.kind == "tone") tones.push_back(e);
-            if (e.kind == "silence" && !tones.empty() && silence == nullptr) silence = &e;
-            if (e.kind == "exit") ending = &e;
-        }
+        const std::vector<Event> events = trace::parse(read_text(trace_path));
+        const std::vector<Event> texts = trace::texts(events);
+        const std::vector<Event> tones = trace::of_kind(events, "tone");
+        const Event* silence = nullptr;
+        for (const Event& e : events)
+            if (e.kind == "silence" && !tones.empty() && e.line > tones[0].line && silence == nullptr) silence = &e;
+        const Event* ending = trace::last_of(events, "exit");
         ASSERT_EQ(texts.size(), 1u) << "only the message is drawn";
         EXPECT_EQ(texts[0].rest.rfind(std::to_string(c.x) + " " + std::to_string(c.y) + " ", 0), 0u) << texts[0].rest;
         EXPECT_NE(texts[0].rest.find("\"Cannot open records file...\""), std::string::npos) << texts[0].rest;

@@ -20,64 +20,16 @@
 #include "platform/device.h"
 #include "shell/session_state.h"
 #include "shell/startup.h"
+#include "support/trace.h"
 
 namespace arith_test {
 
-// One event of the trace: its time, its kind and, for text, where and what.
-struct TraceEvent {
-    unsigned long long ms = 0;
-    std::string kind;      // "text", "tone", "key", "clear", ...
-    int x = 0, y = 0, colour = 0;
-    int value = 0;         // the number of "tone N" and "key N"
-    std::string text;      // the string of a text event, unquoted
-};
+// The events of the trace (see support/trace.h).
+using TraceEvent = trace::Event;
+using TraceEvents = std::vector<TraceEvent>;
+using trace::since_last_clear;
 
-inline std::vector<TraceEvent> parse_trace(const std::string& trace) {
-    std::vector<TraceEvent> events;
-    size_t pos = 0;
-    while (pos < trace.size()) {
-        size_t end = trace.find('\n', pos);
-        if (end == std::string::npos) end = trace.size();
-        const std::string line = trace.substr(pos, end - pos);
-        pos = end + 1;
-        TraceEvent e;
-        char kind[32] = {};
-        int consumed = 0;
-        if (std::sscanf(line.c_str(), "%llu %31s %n", &e.ms, kind, &consumed) < 2) continue;
-        e.kind = kind;
-        const char* rest = line.c_str() + consumed;
-        if (e.kind == "text") {
-            int n = 0;
-            if (std::sscanf(rest, "%d %d %d %n", &e.x, &e.y, &e.colour, &n) < 3) continue;
-            rest += n;
-        } else if (e.kind == "tone" || e.kind == "key" || e.kind == "exit") {
-            e.value = std::atoi(rest);
-        }
-        if (*rest == '"') {
-            for (const char* p = rest + 1; *p && *p != '"'; ++p) {
-                if (*p == '\\' && p[1] == 'x' && p[2] && p[3]) {
-                    e.text += static_cast<char>(std::strtol(std::string(p + 2, 2).c_str(), nullptr, 16));
-                    p += 3;
-                } else if (*p == '\\' && p[1]) {
-                    e.text += *++p;
-                } else {
-                    e.text += *p;
-                }
-            }
-        }
-        events.push_back(e);
-    }
-    return events;
-}
-
-// The events since the last screen clear.
-inline std::vector<TraceEvent> since_last_clear(const std::vector<TraceEvent>& events) {
-    size_t start = 0;
-    for (size_t i = 0; i < events.size(); ++i)
-        if (events[i].kind == "clear") start = i + 1;
-    return {events.begin() + static_cast<long>(start), events.end()};
-}
-
+// How often `text` was drawn, not counting erasing it in black.
 inline int count_text(const std::vector<TraceEvent>& events, const std::string& text) {
     int n = 0;
     for (const TraceEvent& e : events)
@@ -86,12 +38,7 @@ inline int count_text(const std::vector<TraceEvent>& events, const std::string& 
 }
 
 // The tones in the order they sounded.
-inline std::vector<int> tones(const std::vector<TraceEvent>& events) {
-    std::vector<int> out;
-    for (const TraceEvent& e : events)
-        if (e.kind == "tone") out.push_back(e.value);
-    return out;
-}
+inline std::vector<int> tones(const std::vector<TraceEvent>& events) { return trace::frequencies(trace::sounded(events)); }
 
 // True when `part` occurs in `whole` as a run of consecutive items.
 inline bool has_run(const std::vector<int>& whole, const std::vector<int>& part) {
@@ -103,7 +50,7 @@ inline bool has_run(const std::vector<int>& whole, const std::vector<int>& part)
 struct KeysUsedUp {};
 
 // Decides the next keys from the trace so far; an empty answer ends the run.
-using Child = std::function<std::string(const std::string& trace)>;
+using Child = std::function<std::string(const TraceEvents& trace)>;
 
 // A picture to take: after the n-th drawing (1 = the first) of a text that
 // contains `after`, at the next pause of the program.
@@ -146,7 +93,8 @@ public:
     long time_of_day() override { return inner_->time_of_day(); }
     void event(const std::string& line) override {
         inner_->event(line);
-        if (line.rfind("text ", 0) != 0 || line.find(" 0 \"") != std::string::npos) return;
+        const trace::Event drawn = trace::parse("0 " + line).front();
+        if (drawn.kind != "text" || drawn.colour == 0) return;
         for (size_t i = 0; i < pictures_.size(); ++i) {
             if (line.find(pictures_[i].after) != std::string::npos && ++seen_[i] == pictures_[i].occurrence)
                 armed_[i] = true;
@@ -157,7 +105,7 @@ public:
 
 private:
     void ask_child() {
-        const std::string more = child_(pc::trace_text());
+        const std::string more = child_(trace::parse(pc::trace_text()));
         if (more.empty()) throw KeysUsedUp{};
         keys_.insert(keys_.end(), more.begin(), more.end());
     }

@@ -25,7 +25,7 @@ protected:
     std::vector<TraceEvent> play(int box, int operation, int difficulty, Tries tries, int praise_before = 0,
                                  int adapter = gfx::VGA, std::vector<Picture> pictures = {}) {
         bool answered = false;
-        start_activity_screen(adapter, "Ann", [&](const std::string& trace) -> std::string {
+        start_activity_screen(adapter, "Ann", [&](const TraceEvents& trace) -> std::string {
             if (answered) return "";
             answered = true;
             seen = read_equation(trace);
@@ -34,7 +34,7 @@ protected:
         session.set_right = 7;
         session.praise_count = static_cast<int16_t>(praise_before);
         run_until_keys_used_up([&] { run_block_sum(box, operation, difficulty); });
-        return parse_trace(pc::trace_text());
+        return trace::parse(pc::trace_text());
     }
 
     Equation seen;

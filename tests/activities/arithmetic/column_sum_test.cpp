@@ -21,7 +21,7 @@ protected:
                                  const std::function<std::string(int answer)>& keys, int adapter = gfx::VGA,
                                  std::vector<Picture> pictures = {}, const char* name = "Ann") {
         bool answered = false;
-        start_activity_screen(adapter, name, [&](const std::string& trace) -> std::string {
+        start_activity_screen(adapter, name, [&](const TraceEvents& trace) -> std::string {
             if (answered) return "";
             answered = true;
             seen = read_column(trace);
@@ -30,7 +30,7 @@ protected:
         session.set_right = 0;
         session.praise_count = static_cast<int16_t>(praise_before);
         run_until_keys_used_up([&] { run_column_sum(box, operation, difficulty); });
-        return parse_trace(pc::trace_text());
+        return trace::parse(pc::trace_text());
     }
 
     Column seen;
@@ -112,7 +112,7 @@ TEST_F(ColumnSum, TheEasiestSumsMayHaveAZeroAndAnEmptyAnswerIsNotIt) {
     }
     ASSERT_GE(start, 0);
     bool answered = false;
-    start_activity_screen(gfx::VGA, "Ann", [&](const std::string& trace) -> std::string {
+    start_activity_screen(gfx::VGA, "Ann", [&](const TraceEvents& trace) -> std::string {
         if (answered) return "";
         answered = true;
         seen = read_column(trace);
@@ -121,7 +121,7 @@ TEST_F(ColumnSum, TheEasiestSumsMayHaveAZeroAndAnEmptyAnswerIsNotIt) {
     run_until_keys_used_up([] { run_column_sum(1, 1, 1); });
     EXPECT_EQ(seen.answer(), 0);
     EXPECT_EQ(session.set_right, 0);
-    EXPECT_EQ(count_text(parse_trace(pc::trace_text()), "Press space-bar"), 1);
+    EXPECT_EQ(count_text(trace::parse(pc::trace_text()), "Press space-bar"), 1);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ protected:
         const long second = second_with_sum(sum);
         EXPECT_GE(second, 0);
         bool answered = false;
-        start_activity_screen(adapter, "Ann", [&](const std::string& trace) -> std::string {
+        start_activity_screen(adapter, "Ann", [&](const TraceEvents& trace) -> std::string {
             if (answered) return "";
             answered = true;
             seen_sum = read_column_sum(trace);
@@ -50,7 +50,7 @@ protected:
         }, std::move(pictures), second);
         session.set_right = 2;
         run_until_keys_used_up([] { run_fill_in_box(3); });
-        return parse_trace(pc::trace_text());
+        return trace::parse(pc::trace_text());
     }
 
     int seen_sum = -1;

@@ -31,7 +31,7 @@ class ArithmeticScreens : public ::testing::Test {
 protected:
     void TearDown() override { pc::stop(); }
 
-    void picture(const Adapter& a, const std::function<std::string(const std::string&)>& child,
+    void picture(const Adapter& a, const Child& child,
                  const std::function<void()>& activity, std::vector<Picture> pictures, long time_of_day = 36000) {
         for (Picture& p : pictures) p.path = picture_path(a, p.path);
         for (const Picture& p : pictures) std::filesystem::remove(p.path);
@@ -50,9 +50,9 @@ protected:
 
 // Answers once with the keys made from what the child read.
 template <typename Read, typename Keys>
-std::function<std::string(const std::string&)> answer_once(Read read, Keys keys) {
+Child answer_once(Read read, Keys keys) {
     auto done = std::make_shared<bool>(false);
-    return [=](const std::string& trace) -> std::string {
+    return [=](const TraceEvents& trace) -> std::string {
         if (*done) return "";
         *done = true;
         return keys(read(trace));
@@ -99,7 +99,7 @@ TEST_F(ArithmeticScreens, PicturesOfEveryActivity) {
 
         // The drill at 10 x 3.
         auto presses = std::make_shared<int>(0);
-        picture(a, [presses](const std::string&) -> std::string {
+        picture(a, [presses](const TraceEvents&) -> std::string {
                     ++*presses;
                     if (*presses == 1) return "3";
                     return *presses <= 11 ? " " : "";

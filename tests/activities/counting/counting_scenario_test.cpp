@@ -39,10 +39,7 @@ scenario::Setup ann_at_level(int16_t level) {
 // --- Reading the trace ---------------------------------------------------------
 
 long count_events(const scenario::Result& r, const std::string& event, std::size_t from, std::size_t to) {
-    long n = 0;
-    for (std::size_t i = from; i < to && i < r.trace.size(); i = r.find_event(event, i) + 1)
-        if (r.find_event(event, i) < to) ++n;
-    return n;
+    return static_cast<long>(trace::count(r.trace, event, from, to));
 }
 
 std::size_t text_line(const scenario::Result& r, const std::string& text, std::size_t from = 0) {
@@ -370,15 +367,13 @@ TEST(Counting, TopLevelsEndWithThreeDigitAnswersWithoutEnter) {
         const std::size_t yes = text_line(r, "Yes!", fourth);
         ASSERT_LT(yes, r.trace.size());
         std::vector<std::string> keys_before_praise;
-        for (std::size_t i = fourth; i < yes; ++i) {
-            const std::size_t space = r.trace[i].find(' ');
-            if (r.trace[i].compare(space + 1, 4, "key ") == 0) keys_before_praise.push_back(r.trace[i].substr(space + 1));
-        }
+        for (std::size_t i = fourth; i < yes; ++i)
+            if (r.trace[i].kind == "key") keys_before_praise.push_back(r.trace[i].what());
         EXPECT_EQ(keys_before_praise, c.last_keys);
         std::size_t next_key = yes;
-        while (next_key < r.trace.size() && r.trace[next_key].find(" key ") == std::string::npos) ++next_key;
+        while (next_key < r.trace.size() && r.trace[next_key].kind != "key") ++next_key;
         ASSERT_LT(next_key, r.trace.size());
-        EXPECT_NE(r.trace[next_key].find(" key 51"), std::string::npos) << r.trace[next_key];
+        EXPECT_NE(r.trace[next_key].written().find(" key 51"), std::string::npos) << r.trace[next_key];
 
         const TensAndOnes t = tens_and_ones_of(r);
         ASSERT_FALSE(t.ones.empty());

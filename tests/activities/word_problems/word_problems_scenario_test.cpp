@@ -102,7 +102,7 @@ bool text_at(const scenario::Result& r, std::size_t from, const std::string& tex
 long long event_time(const scenario::Result& r, const std::string& event, std::size_t from = 0) {
     const std::size_t line = r.find_event(event, from);
     if (line >= r.trace.size()) return -1;
-    return std::stoll(r.trace[line]);
+    return r.trace[line].ms;
 }
 
 // Key script pieces that make the first problem of a Word Problems choice
