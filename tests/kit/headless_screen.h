@@ -1,5 +1,6 @@
-// Test support: the headless backend on a chosen adapter with the session
-// set up as start-up leaves it, and readers for the trace and the screen.
+// Test support for the kit's screens: the headless screen of
+// support/screen_fixture.h, what the trace shows was drawn and sounded, and
+// readers for the screen.
 #pragma once
 
 #include <cstdint>
@@ -8,48 +9,22 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/backend.h"
 #include "platform/graphics.h"
 #include "shell/session_state.h"
-#include "shell/startup.h"
+#include "support/screen_fixture.h"
 #include "support/trace.h"
 
 namespace kit_test {
 
-// Starts the headless backend on the adapter with the key script, and sets
-// the session up as start-up does (graphics settings, pauses, units).
-inline void start_screen(int adapter, const std::string& keys = "") {
-    pc::Settings settings;
-    settings.headless = true;
-    settings.adapter = adapter;
-    settings.keys_text = keys;
-    settings.trace_to_memory = true;
-    std::string error;
-    ASSERT_TRUE(pc::start(settings, &error)) << error;
-    session = SessionState{};
-    init_graphics();
-    session.start_color_mode = session.color_mode;
-    session.speed_factor = 100.0;
-    session.problems_per_set = 4;
-    session.unit_x = static_cast<int16_t>(session.max_x / 10);
-    session.unit_y = static_cast<int16_t>(session.max_y / 12);
-    gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
-    gfx::setcolor(session.fg_color);
-    pc::clear_trace();
-}
-
-// Fixture that stops the backend after each test.
-class HeadlessTest : public ::testing::Test {
-protected:
-    void TearDown() override { pc::stop(); }
-};
+using screen::start_screen;
+using HeadlessTest = screen::HeadlessTest;
 
 // The texts drawn and the tones sounded since the trace was last cleared.
 using TextDraw = trace::Event;
 using Tone = trace::Tone;
 
-inline std::vector<TextDraw> text_draws() { return trace::texts(trace::parse(pc::trace_text())); }
-inline std::vector<Tone> tones() { return trace::sounded(trace::parse(pc::trace_text())); }
+inline std::vector<TextDraw> text_draws() { return trace::texts(screen::trace_events()); }
+inline std::vector<Tone> tones() { return trace::sounded(screen::trace_events()); }
 inline std::vector<int> tone_frequencies() { return trace::frequencies(tones()); }
 
 // A pause of wait_ms(ms) lasts a whole number of clock ticks counted from

@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/speaker_clock.h"
 #include "support/records_fixture.h"
+#include "support/screen_fixture.h"
 #include "support/trace.h"
 
 namespace {
@@ -17,21 +18,16 @@ using records_fixture::ticks_at;
 using trace::Event;
 
 // Runs the headless backend with the trace kept in memory.
-class SoundTest : public testing::Test {
+class SoundTest : public screen::HeadlessTest {
 protected:
     void SetUp() override {
-        pc::Settings settings;
-        settings.headless = true;
-        settings.trace_to_memory = true;
-        std::string error;
-        ASSERT_TRUE(pc::start(settings, &error)) << error;
+        ASSERT_NO_FATAL_FAILURE(start(""));
         pc::wait_for_tick(pc::clock_ticks() + 3);   // away from time 0
         pc::clear_trace();
     }
-    void TearDown() override { pc::stop(); }
 
     // Speaker events of the trace since the last clear: tones and silences.
-    static std::vector<Event> speaker_events() { return trace::speaker(trace::parse(pc::trace_text())); }
+    static std::vector<Event> speaker_events() { return trace::speaker(screen::trace_events()); }
 };
 
 // One sounding note: its frequency and its length in clock ticks.

@@ -13,6 +13,7 @@
 #include "shell/session_state.h"
 #include "shell/startup.h"
 #include "support/records_fixture.h"
+#include "support/screen_fixture.h"
 #include "support/trace.h"
 
 namespace {
@@ -20,14 +21,8 @@ namespace {
 using records_fixture::read_text;
 using records_fixture::ScratchDir;
 using records_fixture::ticks_at;
+using screen::headless_settings;
 using trace::Event;
-
-pc::Settings headless_on(int adapter) {
-    pc::Settings settings;
-    settings.headless = true;
-    settings.adapter = adapter;
-    return settings;
-}
 
 // Inside a death-test child: standard output into a file.
 void send_stdout_to(const std::string& path) {
@@ -53,8 +48,7 @@ TEST(GraphicsSetup, EachAdapterGetsItsSettings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string error;
-        ASSERT_TRUE(pc::start(headless_on(c.adapter), &error)) << error;
+        ASSERT_NO_FATAL_FAILURE(screen::start_headless(headless_settings(c.adapter)));
         session = SessionState{};
         session.color_mode = 7;   // set-up must overwrite whatever was there
         init_graphics();
@@ -83,7 +77,7 @@ TEST(GraphicsSetup, UnsupportedAdaptersAreRefused) {
             {
                 send_stdout_to(out);
                 std::string error;
-                if (!pc::start(headless_on(adapter), &error)) _exit(7);
+                if (!pc::start(headless_settings(adapter), &error)) _exit(7);
                 init_graphics();
                 _exit(0);
             },
@@ -107,7 +101,7 @@ TEST(RecordsAtStart, MissingRecordsFileEndsTheProgram) {
         const std::string trace_path = dir.file("trace.txt");
         EXPECT_EXIT(
             {
-                pc::Settings settings = headless_on(c.adapter);
+                pc::Settings settings = headless_settings(c.adapter);
                 settings.trace_path = trace_path;
                 settings.screenshots_dir = std::string(TALLYBROOK_OUTPUT_DIR) + "/missing-records-" + c.name;
                 std::filesystem::create_directories(settings.screenshots_dir);

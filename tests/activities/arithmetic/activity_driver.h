@@ -19,7 +19,7 @@
 #include "platform/backend.h"
 #include "platform/device.h"
 #include "shell/session_state.h"
-#include "shell/startup.h"
+#include "support/screen_fixture.h"
 #include "support/trace.h"
 
 namespace arith_test {
@@ -51,6 +51,18 @@ struct KeysUsedUp {};
 
 // Decides the next keys from the trace so far; an empty answer ends the run.
 using Child = std::function<std::string(const TraceEvents& trace)>;
+
+// A child who reads the problem once with `read` (read_equation, say) and
+// answers with the keys that `keys` makes of what was read; then stops.
+template <typename Read, typename Keys>
+Child answer_once(Read read, Keys keys) {
+    auto done = std::make_shared<bool>(false);
+    return [=](const TraceEvents& trace) -> std::string {
+        if (*done) return "";
+        *done = true;
+        return keys(read(trace));
+    };
+}
 
 // A picture to take: after the n-th drawing (1 = the first) of a text that
 // contains `after`, at the next pause of the program.
@@ -105,7 +117,7 @@ public:
 
 private:
     void ask_child() {
-        const std::string more = child_(trace::parse(pc::trace_text()));
+        const std::string more = child_(screen::trace_events());
         if (more.empty()) throw KeysUsedUp{};
         keys_.insert(keys_.end(), more.begin(), more.end());
     }
@@ -133,23 +145,16 @@ private:
 // the child.
 inline void start_activity_screen(int adapter, const char* first_name, Child child,
                                   std::vector<Picture> pictures = {}, long time_of_day = 36000) {
-    pc::Settings settings;
-    settings.headless = true;
-    settings.adapter = adapter;
+    pc::Settings settings = screen::headless_settings(adapter);
     settings.start_time_of_day = time_of_day;
-    settings.trace_to_memory = true;
+    ASSERT_NO_FATAL_FAILURE(screen::start_headless(settings));
     std::string error;
-    ASSERT_TRUE(pc::start(settings, &error)) << error;
     auto inner = pc::detail::make_headless_backend(settings, &error);
     ASSERT_TRUE(inner) << error;
     pc::detail::set_backend(std::make_unique<DrivenBackend>(std::move(inner), std::move(child), std::move(pictures)));
     pc::clear_trace();
 
-    session = SessionState{};
-    init_graphics();
-    session.start_color_mode = session.color_mode;
-    session.speed_factor = 100.0;
-    session.problems_per_set = 4;
+    screen::set_up_session();
     std::snprintf(session.first_name, sizeof session.first_name, "%s", first_name);
 }
 
@@ -159,10 +164,6 @@ inline void run_until_keys_used_up(const std::function<void()>& activity) {
         activity();
     } catch (const KeysUsedUp&) {
     }
-}
-
-inline std::string output_dir(const std::string& name) {
-    return std::string(TALLYBROOK_OUTPUT_DIR) + "/" + name;
 }
 
 } // namespace arith_test

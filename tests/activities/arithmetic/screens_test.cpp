@@ -11,6 +11,7 @@
 #include "platform/graphics.h"
 #include "problem_readers.h"
 #include "support/reference_picture.h"
+#include "support/screen_fixture.h"
 
 namespace arith_test {
 namespace {
@@ -24,7 +25,7 @@ struct Adapter {
 const Adapter adapters[] = {{"vga", gfx::VGA, true}, {"cga", gfx::CGA, true}, {"hercules", gfx::HERCMONO, false}};
 
 std::string picture_path(const Adapter& a, const std::string& what) {
-    return output_dir("arithmetic-screens") + "/" + a.name + "-" + what + ".png";
+    return screen::output_file("arithmetic-screens", std::string(a.name) + "-" + what + ".png").string();
 }
 
 class ArithmeticScreens : public ::testing::Test {
@@ -47,17 +48,6 @@ protected:
         pc::stop();
     }
 };
-
-// Answers once with the keys made from what the child read.
-template <typename Read, typename Keys>
-Child answer_once(Read read, Keys keys) {
-    auto done = std::make_shared<bool>(false);
-    return [=](const TraceEvents& trace) -> std::string {
-        if (*done) return "";
-        *done = true;
-        return keys(read(trace));
-    };
-}
 
 TEST_F(ArithmeticScreens, PicturesOfEveryActivity) {
     for (const Adapter& a : adapters) {

@@ -26,10 +26,8 @@ struct Step {
     int blocks = 0;         // lit pixels of the groups, in cells
 };
 
-class TimesDrill : public ::testing::Test {
+class TimesDrill : public screen::HeadlessTest {
 protected:
-    void TearDown() override { pc::stop(); }
-
     // Chooses the table with `choice` (after the refused keys), then presses
     // Space `steps` times and Q; records what each key showed.
     std::vector<Step> play(const std::string& refused, char choice, int steps, char quit = 'Q') {
@@ -101,7 +99,7 @@ TEST_F(TimesDrill, OnlyATableDigitChoosesAndQuitEndsAtOnce) {
     const std::vector<Step> shown = play("a0 6\x1b", '3', 0, 'q');
     EXPECT_TRUE(returned);
     EXPECT_TRUE(shown.empty());
-    const std::vector<TraceEvent> events = trace::parse(pc::trace_text());
+    const std::vector<TraceEvent> events = screen::trace_events();
     const std::vector<int> t = tones(events);
     EXPECT_EQ(std::count(t.begin(), t.end(), 237), 5) << "every refused key beeps";
     EXPECT_EQ(count_text(events, "Press 3 again or Q to quit."), 1);
