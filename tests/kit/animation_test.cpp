@@ -62,8 +62,8 @@ TEST_F(KitAnimation, CheerMarqueeSteps) {
             EXPECT_EQ(off.x, on.x);
             EXPECT_EQ(beeps[i].frequency, 880 + 80 * i);
             EXPECT_EQ(beeps[i].length, 40u);
-            EXPECT_TRUE(lasts_pause(beeps[i].start - on.t, static_cast<double>(c.pause)));
-            EXPECT_GE(off.t, beeps[i].start + 40);
+            EXPECT_TRUE(lasts_pause(beeps[i].start - on.ms, static_cast<double>(c.pause)));
+            EXPECT_GE(off.ms, beeps[i].start + 40);
         }
         gfx::TextSettings ts{};
         gfx::gettextsettings(&ts);
@@ -125,8 +125,8 @@ TEST_F(KitAnimation, FloatAwayText) {
             EXPECT_EQ(off.x, on.x);
             EXPECT_EQ(off.y, on.y);
             EXPECT_EQ(off.colour, 0);
-            EXPECT_LE(on.t, off.t);
-            EXPECT_GE(beeps[i].start, off.t);
+            EXPECT_LE(on.ms, off.ms);
+            EXPECT_GE(beeps[i].start, off.ms);
             EXPECT_EQ(beeps[i].frequency, 500 + 20 * i);
             EXPECT_EQ(beeps[i].length, 30u);
         }

@@ -252,10 +252,10 @@ TEST_F(KitEntry, BlinkingQuestionMark) {
         }
         // The key is tested before each "on" phase: the last one came
         // before the key, and the blinking stopped within one more second.
-        EXPECT_LT(draws[draws.size() - 2].t, t0 + c.key_time);
+        EXPECT_LT(draws[draws.size() - 2].ms, t0 + c.key_time);
         EXPECT_LT(t1, t0 + c.key_time + 1000);
         // Half a second on, half a second off, in whole clock ticks.
-        EXPECT_TRUE(lasts_pause(draws[1].t - draws[0].t, 500));
+        EXPECT_TRUE(lasts_pause(draws[1].ms - draws[0].ms, 500));
         EXPECT_GE(t1, t0 + c.key_time);
         gfx::TextSettings ts{};
         gfx::gettextsettings(&ts);

@@ -1,120 +1,31 @@
-// Test support: the headless backend on a chosen adapter with the session
-// set up as start-up leaves it, and readers for the trace and the screen.
+// Test support for the kit's screens: the headless screen of
+// support/screen_fixture.h, what the trace shows was drawn and sounded, and
+// readers for the screen.
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/backend.h"
 #include "platform/graphics.h"
 #include "shell/session_state.h"
-#include "shell/startup.h"
+#include "support/screen_fixture.h"
+#include "support/trace.h"
 
 namespace kit_test {
 
-// Starts the headless backend on the adapter with the key script, and sets
-// the session up as start-up does (graphics settings, pauses, units).
-inline void start_screen(int adapter, const std::string& keys = "") {
-    pc::Settings settings;
-    settings.headless = true;
-    settings.adapter = adapter;
-    settings.keys_text = keys;
-    settings.trace_to_memory = true;
-    std::string error;
-    ASSERT_TRUE(pc::start(settings, &error)) << error;
-    session = SessionState{};
-    init_graphics();
-    session.start_color_mode = session.color_mode;
-    session.speed_factor = 100.0;
-    session.problems_per_set = 4;
-    session.unit_x = static_cast<int16_t>(session.max_x / 10);
-    session.unit_y = static_cast<int16_t>(session.max_y / 12);
-    gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
-    gfx::setcolor(session.fg_color);
-    pc::clear_trace();
-}
+using screen::start_screen;
+using HeadlessTest = screen::HeadlessTest;
 
-// Fixture that stops the backend after each test.
-class HeadlessTest : public ::testing::Test {
-protected:
-    void TearDown() override { pc::stop(); }
-};
+// The texts drawn and the tones sounded since the trace was last cleared.
+using TextDraw = trace::Event;
+using Tone = trace::Tone;
 
-struct Event {
-    unsigned long long t = 0;
-    std::string kind;   // "tone", "silence", "text", "key", ...
-    std::string args;   // the rest of the line
-};
-
-inline std::vector<Event> trace_events() {
-    std::vector<Event> events;
-    std::istringstream in(pc::trace_text());
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        Event e;
-        fields >> e.t >> e.kind;
-        std::getline(fields, e.args);
-        if (!e.args.empty() && e.args[0] == ' ') e.args.erase(0, 1);
-        events.push_back(e);
-    }
-    return events;
-}
-
-// A text event: the point, colour and string of one outtextxy.
-struct TextDraw {
-    unsigned long long t = 0;
-    int x = 0, y = 0, colour = 0;
-    std::string text;
-};
-
-inline std::vector<TextDraw> text_draws() {
-    std::vector<TextDraw> out;
-    for (const Event& e : trace_events()) {
-        if (e.kind != "text") continue;
-        TextDraw d;
-        d.t = e.t;
-        std::istringstream fields(e.args);
-        fields >> d.x >> d.y >> d.colour;
-        std::string rest;
-        std::getline(fields, rest);
-        size_t open = rest.find('"');
-        size_t close = rest.rfind('"');
-        if (open != std::string::npos && close > open) d.text = rest.substr(open + 1, close - open - 1);
-        out.push_back(d);
-    }
-    return out;
-}
-
-// A tone with its start and length in virtual milliseconds.
-struct Tone {
-    unsigned long long start = 0;
-    int frequency = 0;
-    unsigned long long length = 0;
-};
-
-inline std::vector<Tone> tones() {
-    std::vector<Tone> out;
-    bool on = false;
-    for (const Event& e : trace_events()) {
-        if (e.kind != "tone" && e.kind != "silence") continue;
-        if (on) out.back().length = e.t - out.back().start;
-        on = e.kind == "tone";
-        if (on) out.push_back({e.t, std::atoi(e.args.c_str()), 0});
-    }
-    return out;
-}
-
-inline std::vector<int> tone_frequencies() {
-    std::vector<int> out;
-    for (const Tone& t : tones()) out.push_back(t.frequency);
-    return out;
-}
+inline std::vector<TextDraw> text_draws() { return trace::texts(screen::trace_events()); }
+inline std::vector<Tone> tones() { return trace::sounded(screen::trace_events()); }
+inline std::vector<int> tone_frequencies() { return trace::frequencies(tones()); }
 
 // A pause of wait_ms(ms) lasts a whole number of clock ticks counted from
 // the tick in progress: up to one tick shorter than its tick count.

@@ -1,6 +1,7 @@
 // A test screen with the kit's pictures, written as PNG files per adapter
 // to TALLYBROOK_OUTPUT_DIR/kit-showcase/ for a person to look at and
-// compared with the reference pictures (VGA in colour and in monochrome, CGA).
+// compared with the reference pictures (VGA in colour and in monochrome,
+// CGA); one test an adapter, e.g. '*/KitShowcase.WritesTheTestScreen/vga_monochrome'.
 #include <filesystem>
 #include <string>
 
@@ -10,14 +11,11 @@
 #include "activities/time_fractions/pie.h"
 #include "headless_screen.h"
 #include "kit/screen.h"
-#include "platform/device.h"
-#include "support/reference_picture.h"
+#include "support/screen_fixture.h"
 
 using namespace kit_test;
 
 namespace {
-
-class KitShowcase : public HeadlessTest {};
 
 void draw_test_screen() {
     const int mx = session.max_x, my = session.max_y;
@@ -50,32 +48,29 @@ void draw_test_screen() {
     draw_fraction_label(16, 9, "1", "7");
 }
 
-TEST_F(KitShowcase, WritesTheTestScreenPerAdapter) {
-    struct Case {
-        const char* file;
-        int adapter;
-        int color_mode;  // -1: the adapter's own
-        bool referenced; // compared with a reference picture
-    };
-    const Case cases[] = {
-        {"vga.png", gfx::VGA, -1, true},  {"vga-monochrome.png", gfx::VGA, 0, true},
-        {"ega.png", gfx::EGA, -1, false}, {"cga.png", gfx::CGA, -1, true},
-        {"hercules.png", gfx::HERCMONO, -1, false},
-    };
-    const std::filesystem::path dir = std::filesystem::path(TALLYBROOK_OUTPUT_DIR) / "kit-showcase";
-    std::filesystem::create_directories(dir);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        start_screen(c.adapter);
-        if (c.color_mode >= 0) session.color_mode = static_cast<int16_t>(c.color_mode);
-        draw_test_screen();
-        const std::filesystem::path file = dir / c.file;
-        ASSERT_TRUE(pc::detail::write_png(pc::detail::screen(), file.string()));
-        if (c.referenced) {
-            EXPECT_TRUE(reference::matches("kit", "showcase-" + file.stem().string(), file));
-        }
-        pc::stop();
-    }
+struct Showcase {
+    const char* name;  // the picture is kit-showcase/NAME.png
+    screen::Adapter adapter;
+    int color_mode;  // -1: the adapter's own
+};
+
+const Showcase showcases[] = {
+    {"vga", screen::vga, -1}, {"vga-monochrome", screen::vga, 0}, {"ega", screen::ega, -1},
+    {"cga", screen::cga, -1}, {"hercules", screen::hercules, -1},
+};
+
+class KitShowcase : public screen::HeadlessTestWithParam<Showcase> {};
+
+TEST_P(KitShowcase, WritesTheTestScreen) {
+    const Showcase& c = GetParam();
+    start_screen(c.adapter.driver);
+    if (c.color_mode >= 0) session.color_mode = static_cast<int16_t>(c.color_mode);
+    draw_test_screen();
+    const std::filesystem::path file = screen::output_file("kit-showcase", std::string(c.name) + ".png");
+    ASSERT_TRUE(screen::write_screen(file));
+    EXPECT_TRUE(screen::matches_reference(c.adapter, "kit", "showcase-" + file.stem().string(), file));
 }
+
+INSTANTIATE_TEST_SUITE_P(Adapters, KitShowcase, ::testing::ValuesIn(showcases), screen::by_name);
 
 } // namespace

@@ -9,34 +9,25 @@
 #include "platform/backend.h"
 #include "platform/speaker_clock.h"
 #include "support/records_fixture.h"
+#include "support/screen_fixture.h"
+#include "support/trace.h"
 
 namespace {
 
-using records_fixture::parse_trace;
 using records_fixture::ticks_at;
-using records_fixture::TraceEvent;
+using trace::Event;
 
 // Runs the headless backend with the trace kept in memory.
-class SoundTest : public testing::Test {
+class SoundTest : public screen::HeadlessTest {
 protected:
     void SetUp() override {
-        pc::Settings settings;
-        settings.headless = true;
-        settings.trace_to_memory = true;
-        std::string error;
-        ASSERT_TRUE(pc::start(settings, &error)) << error;
+        ASSERT_NO_FATAL_FAILURE(start(""));
         pc::wait_for_tick(pc::clock_ticks() + 3);   // away from time 0
         pc::clear_trace();
     }
-    void TearDown() override { pc::stop(); }
 
     // Speaker events of the trace since the last clear: tones and silences.
-    static std::vector<TraceEvent> speaker_events() {
-        std::vector<TraceEvent> out;
-        for (const TraceEvent& e : parse_trace(pc::trace_text()))
-            if (e.kind == "tone" || e.kind == "silence") out.push_back(e);
-        return out;
-    }
+    static std::vector<Event> speaker_events() { return trace::speaker(screen::trace_events()); }
 };
 
 // One sounding note: its frequency and its length in clock ticks.
@@ -51,11 +42,10 @@ std::ostream& operator<<(std::ostream& out, const Note& n) {
 }
 
 // The notes heard, from the speaker events: a tone lasts until the next event.
-std::vector<Note> heard_notes(const std::vector<TraceEvent>& events) {
+std::vector<Note> heard_notes(const std::vector<Event>& events) {
     std::vector<Note> notes;
-    for (size_t i = 0; i + 1 < events.size(); ++i)
-        if (events[i].kind == "tone")
-            notes.push_back({std::stoi(events[i].rest), ticks_at(events[i + 1].ms) - ticks_at(events[i].ms)});
+    for (const trace::Tone& t : trace::sounded(events))
+        if (t.ended) notes.push_back({t.frequency, ticks_at(t.start + t.length) - ticks_at(t.start)});
     return notes;
 }
 
@@ -75,7 +65,7 @@ TEST_F(SoundTest, BeepSoundsAtItsFrequencyForItsLength) {
         const unsigned long long start = pc::now_ms();
         beep(c.frequency, c.ms);
         EXPECT_EQ(pc::now_ms() - start, static_cast<unsigned long long>(c.ms));
-        const std::vector<TraceEvent> events = speaker_events();
+        const std::vector<Event> events = speaker_events();
         if (c.heard) {
             ASSERT_EQ(events.size(), 2u);
             EXPECT_EQ(events[0].kind, "tone");
@@ -83,7 +73,7 @@ TEST_F(SoundTest, BeepSoundsAtItsFrequencyForItsLength) {
             EXPECT_EQ(events[1].kind, "silence");
             EXPECT_EQ(events[1].ms - events[0].ms, c.ms);
         } else {
-            for (const TraceEvent& e : events) EXPECT_NE(e.kind, "tone");
+            for (const Event& e : events) EXPECT_NE(e.kind, "tone");
         }
     }
 }
@@ -125,7 +115,7 @@ TEST_F(SoundTest, RestsAndTheEndOfATune) {
     const double durations[] = {90, 135, 180, 540};
     const int32_t start = pc::clock_ticks();
     play_tune(frequencies, durations, 4);
-    const std::vector<TraceEvent> events = speaker_events();
+    const std::vector<Event> events = speaker_events();
     const std::vector<Note> expected = {{261, 2}, {523, 4}, {523, 14}};
     EXPECT_EQ(heard_notes(events), expected);
     ASSERT_GE(events.size(), 3u);
@@ -136,7 +126,7 @@ TEST_F(SoundTest, RestsAndTheEndOfATune) {
 
     pc::clear_trace();
     play_tune(frequencies, durations, 0);
-    for (const TraceEvent& e : speaker_events()) EXPECT_NE(e.kind, "tone");
+    for (const Event& e : speaker_events()) EXPECT_NE(e.kind, "tone");
 }
 
 // Playing the first n notes of a tune plays exactly notes 1 to n of its list.

@@ -3,9 +3,7 @@
 // graph with its level change, the names editor, deleting students and the
 // instructions pages.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "records/records_file.h"
 #include "records/student_table.h"
 #include "support/scenario.h"
+#include "support/screen_fixture.h"
 
 namespace {
 
@@ -58,11 +57,7 @@ std::vector<scenario::TextEvent> texts_after(const scenario::Result& r, std::siz
     return out;
 }
 
-std::size_t count_events(const scenario::Result& r, const std::string& event) {
-    std::size_t n = 0;
-    for (std::size_t i = r.find_event(event); i < r.trace.size(); i = r.find_event(event, i + 1)) ++n;
-    return n;
-}
+std::size_t count_events(const scenario::Result& r, const std::string& event) { return trace::count(r.trace, event); }
 
 void expect_fresh_progress(const StudentRecord& record) {
     for (int s = 0; s < SLOT_COUNT; ++s) {
@@ -338,27 +333,8 @@ TEST(NamesEditor, ChangesWordProblemNames) {
     }
 }
 
-// The new name is drawn where the old one stood on its list line.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-Picture read_png(const std::string& path) {
-    Picture p;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-    image.format = PNG_FORMAT_RGB;
-    p.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) return Picture{};
-    p.width = static_cast<int>(image.width);
-    p.height = static_cast<int>(image.height);
-    return p;
-}
-
 // The right half of a screenshot, where the editor asks and reads.
-std::vector<uint8_t> right_half(const Picture& p) {
+std::vector<uint8_t> right_half(const screen::Picture& p) {
     std::vector<uint8_t> out;
     for (int y = 0; y < p.height; ++y) {
         const auto row = p.rgb.begin() + static_cast<long>(y) * p.width * 3;
@@ -370,7 +346,7 @@ std::vector<uint8_t> right_half(const Picture& p) {
 // A ten-letter name ends its entry by itself and stays drawn; by the next
 // item number it is gone, as a name ended with Enter is.
 TEST(NamesEditor, ANameThatFilledTheEntryIsGoneByTheNextNumber) {
-    Picture next_number[2];
+    screen::Picture next_number[2];
     const char* names[2] = {"\"Abcdefghij\"", "\"Abcdefghi\" Enter"};
     for (int k = 0; k < 2; ++k) {
         scenario::Setup setup;
@@ -381,14 +357,13 @@ TEST(NamesEditor, ANameThatFilledTheEntryIsGoneByTheNextNumber) {
         ASSERT_EQ(r.status, 0) << r.err;
         // The key read after the name: the Enter that ends the editor.
         const std::size_t keys_before = r.events("key").size() - 3;
-        char name[16];
-        std::snprintf(name, sizeof name, "/%04zu.png", keys_before + 1);
-        next_number[k] = read_png(r.screenshots_dir + name);
+        next_number[k] = screen::read_picture(screen::screenshot(r.screenshots_dir, static_cast<int>(keys_before + 1)));
         ASSERT_GT(next_number[k].width, 0);
     }
     EXPECT_TRUE(right_half(next_number[0]) == right_half(next_number[1]));
 }
 
+// The new name is drawn where the old one stood on its list line.
 TEST(NamesEditor, NewNameReplacesItsListLine) {
     const scenario::Result r = run(three_students(), SIGN_IN_ANN + "\"p\" \"2\" \"3\" Enter \"Zed\" Enter Enter" + LEAVE);
     const std::size_t opened = options_opened(r);
@@ -482,24 +457,14 @@ struct Printed {
     std::vector<std::vector<std::string>> screens;   // the lines printed after each clear
 };
 
-std::string unquote_print(const std::string& quoted) {
-    std::string out;
-    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
-        if (quoted[i] == '\\' && i + 2 < quoted.size()) ++i;
-        out += quoted[i];
-    }
-    return out;
-}
-
 // The text screens shown between trace lines `from` and `to`.
 Printed text_screens(const scenario::Result& r, std::size_t from, std::size_t to) {
     Printed p;
     for (std::size_t i = from; i < to && i < r.trace.size(); ++i) {
-        const std::string& line = r.trace[i];
-        const std::string rest = line.substr(line.find(' ') + 1);
-        if (rest == "clear") p.screens.emplace_back();
-        else if (rest.rfind("print ", 0) == 0 && !p.screens.empty())
-            p.screens.back().push_back(unquote_print(rest.substr(6)));
+        const trace::Event& e = r.trace[i];
+        if (e.what() == "clear") p.screens.emplace_back();
+        else if (e.kind == "print" && !p.screens.empty())
+            p.screens.back().push_back(e.text);
     }
     return p;
 }

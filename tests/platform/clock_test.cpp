@@ -1,4 +1,4 @@
-#include "headless_session.h"
+#include "support/screen_fixture.h"
 #include "platform/backend.h"
 #include "platform/speaker_clock.h"
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using Clock = test_support::HeadlessSession;
+using Clock = screen::HeadlessTest;
 
 // 18.2 ticks a second, truncated: the tick changes at 55, 110, 165, 220,
 // 275, 330, 385, 440, 495, 550 ms ... (1 tick = 54.945 ms).

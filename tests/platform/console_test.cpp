@@ -1,4 +1,4 @@
-#include "headless_session.h"
+#include "support/screen_fixture.h"
 #include "platform/console.h"
 #include "platform/device.h"
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using Console = test_support::HeadlessSession;
+using Console = screen::HeadlessTest;
 
 std::string row(int r) {
     const auto& s = pc::detail::screen();

@@ -5,9 +5,9 @@
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "support/reference_picture.h"
+#include "support/screen_fixture.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -191,54 +191,38 @@ bool write_shown_png(const pc::detail::Screen& s, const std::string& path) {
     int w = 0, h = 0;
     pc::detail::render_rgb(s, rgb, w, h);
     int shown_h = w * 3 / 4;
-    std::vector<png_byte> bytes(static_cast<size_t>(w) * shown_h * 3);
+    std::vector<uint32_t> shown(static_cast<size_t>(w) * shown_h);
     for (int y = 0; y < shown_h; ++y) {
         int sy = y * h / shown_h;
-        for (int x = 0; x < w; ++x) {
-            uint32_t p = rgb[static_cast<size_t>(sy) * w + x];
-            png_byte* out = &bytes[(static_cast<size_t>(y) * w + x) * 3];
-            out[0] = static_cast<png_byte>(p >> 16);
-            out[1] = static_cast<png_byte>(p >> 8);
-            out[2] = static_cast<png_byte>(p);
-        }
+        for (int x = 0; x < w; ++x) shown[static_cast<size_t>(y) * w + x] = rgb[static_cast<size_t>(sy) * w + x];
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(shown_h);
-    image.format = PNG_FORMAT_RGB;
-    int ok = png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), w * 3, nullptr);
-    png_image_free(&image);
-    return ok != 0;
+    return screen::write_rgb_png(path, w, shown_h, shown);
 }
 
-TEST(GraphicsDemo, DrawsEveryPrimitiveOnEachAdapter) {
-    std::string dir = std::string(TALLYBROOK_OUTPUT_DIR) + "/graphics-demo";
-    std::filesystem::create_directories(dir);
+// Each adapter on its own: ".../vga" and ".../cga" are compared with their
+// reference pictures.
+class GraphicsDemo : public screen::GraphicsTestWithParam<DemoAdapter> {};
+
+TEST_P(GraphicsDemo, DrawsEveryPrimitive) {
+    const DemoAdapter& a = GetParam();
+    const std::filesystem::path picture = screen::output_file("graphics-demo", std::string(a.name) + ".png");
+    const std::filesystem::path shown = screen::output_file("graphics-demo", std::string(a.name) + "-shown.png");
     pc::detail::Screen& s = pc::detail::screen();
-    int saved = s.adapter;
-    for (const DemoAdapter& a : demo_adapters) {
-        s.adapter = a.driver;
-        int driver = DETECT, mode = 0;
-        initgraph(&driver, &mode, "");
-        ASSERT_EQ(graphresult(), grOk);
-        ASSERT_EQ(driver, a.driver);
-        draw_demo(a);
-        EXPECT_TRUE(pc::detail::write_png(s, dir + "/" + a.name + ".png")) << a.name;
-        // Every primitive kept pixel for pixel on a colour and a two-colour adapter.
-        if (a.driver == VGA || a.driver == CGA) {
-            EXPECT_TRUE(reference::matches("platform", std::string("graphics-demo-") + a.name,
-                                           dir + "/" + a.name + ".png"));
-        }
-        EXPECT_TRUE(write_shown_png(s, dir + "/" + a.name + "-shown.png")) << a.name;
-        // Every text fits on the screen: nothing was drawn on the right edge
-        // column by the prompt, whose width the layout depends on.
-        text_scale(a, 3);
-        EXPECT_LE(textwidth("  Press 1, 2, 3, or 4   ( Esc = Exit    ALT-F9 = Options, Help )"),
-                  getmaxx() + 1) << a.name;
+    ASSERT_NO_FATAL_FAILURE(screen::open_graphics(a.driver));
+    draw_demo(a);
+    EXPECT_TRUE(pc::detail::write_png(s, picture.string())) << a.name;
+    // Every primitive kept pixel for pixel on a colour and a two-colour adapter.
+    if (a.driver == VGA || a.driver == CGA) {
+        EXPECT_TRUE(reference::matches("platform", std::string("graphics-demo-") + a.name, picture));
     }
-    closegraph();
-    s.adapter = saved;
+    EXPECT_TRUE(write_shown_png(s, shown.string())) << a.name;
+    // Every text fits on the screen: nothing was drawn on the right edge
+    // column by the prompt, whose width the layout depends on.
+    text_scale(a, 3);
+    EXPECT_LE(textwidth("  Press 1, 2, 3, or 4   ( Esc = Exit    ALT-F9 = Options, Help )"),
+              getmaxx() + 1) << a.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Adapters, GraphicsDemo, ::testing::ValuesIn(demo_adapters), screen::by_name);
 
 } // namespace

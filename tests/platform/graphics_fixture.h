@@ -1,10 +1,10 @@
-// A graphics screen on a chosen adapter for the graphics tests, with helpers
-// to look at what was drawn. Closes the graphics and puts the adapter back
-// afterwards, so tests do not leak screen state into each other.
+// A graphics screen on a chosen adapter for the graphics tests (see
+// screen::GraphicsTest), with helpers to look at what was drawn.
 #pragma once
 
 #include "platform/device.h"
 #include "platform/graphics.h"
+#include "support/screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +19,10 @@ struct Box {
     bool empty() const { return right < left; }
 };
 
-class GraphicsScreen : public ::testing::Test {
+class GraphicsScreen : public screen::GraphicsTest {
 protected:
-    void TearDown() override {
-        gfx::closegraph();
-        gfx::graphresult();
-        pc::detail::screen().adapter = saved_adapter_;
-    }
-
     // Starts graphics on the adapter, as detection would report it.
-    void start(int adapter) {
-        pc::detail::screen().adapter = adapter;
-        int driver = gfx::DETECT, mode = 0;
-        gfx::initgraph(&driver, &mode, "");
-        ASSERT_EQ(gfx::graphresult(), gfx::grOk);
-        ASSERT_EQ(driver, adapter);
-    }
+    void start(int adapter) { screen::open_graphics(adapter); }
 
     static unsigned px(int x, int y) { return gfx::getpixel(x, y); }
 
@@ -61,9 +49,6 @@ protected:
     }
 
     static std::vector<uint8_t> pixels() { return pc::detail::screen().pixels; }
-
-private:
-    int saved_adapter_ = pc::detail::screen().adapter;
 };
 
 } // namespace graphics_test

@@ -1,4 +1,4 @@
-#include "headless_session.h"
+#include "support/screen_fixture.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/speaker_clock.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-using test_support::HeadlessSession;
+using screen::HeadlessTest;
 
 std::string read_text(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -31,7 +31,7 @@ std::filesystem::path output_dir(const std::string& name) {
     return dir;
 }
 
-class Headless : public HeadlessSession {};
+class Headless : public HeadlessTest {};
 
 TEST_F(Headless, KeysAreReadInOrderAndTraced) {
     start("\"a\" Up Alt-F9 byte:200");
@@ -76,9 +76,9 @@ TEST_F(Headless, PollingWithoutPausesEndsTheWait) {
 }
 
 TEST_F(Headless, TimeOfDayFollowsTheVirtualClock) {
-    pc::Settings s = test_support::headless_settings("");
+    pc::Settings s = screen::headless_settings(gfx::VGA);
     s.start_time_of_day = 86390;
-    test_support::start_headless(s);
+    screen::start_headless(s);
     EXPECT_EQ(pc::time_of_day(), 86390);
     pc::delay(9999);
     EXPECT_EQ(pc::time_of_day(), 86399);
@@ -132,10 +132,10 @@ TEST_F(HeadlessDeath, BadTokenEndsWithStatus2) {
     // A script file is checked in full before the program runs.
     const auto dir = output_dir("bad_script");
     std::ofstream(dir / "keys") << "Enter\n; fine\nwait:x\n";
-    pc::Settings s = test_support::headless_settings("");
+    pc::Settings s = screen::headless_settings(gfx::VGA);
     s.keys_path = (dir / "keys").string();
     s.trace_path = (dir / "trace").string();
-    EXPECT_EXIT(test_support::start_headless(s), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(screen::start_headless(s), ::testing::ExitedWithCode(2),
                 R"(key script line 3: bad token "wait:x")");
     EXPECT_FALSE(std::filesystem::exists(dir / "trace"));
 }
@@ -146,14 +146,14 @@ TEST_F(HeadlessDeath, BadTokenEndsWithStatus2) {
 TEST_F(HeadlessDeath, TraceFileAndScreenshotsOfARun) {
     const auto dir = output_dir("run");
     std::ofstream(dir / "keys") << "\"y\" ; answer\nwait:2000 Esc\n";
-    pc::Settings s = test_support::headless_settings("");
+    pc::Settings s = screen::headless_settings(gfx::VGA);
     s.trace_to_memory = false;
     s.keys_path = (dir / "keys").string();
     s.trace_path = (dir / "trace").string();
     s.screenshots_dir = (dir / "shots").string();
     EXPECT_EXIT(
         {
-            test_support::start_headless(s);
+            screen::start_headless(s);
             pc::print("Exit? \"y\"\n");
             pc::sound(880);
             pc::delay(80);
@@ -188,10 +188,10 @@ TEST_F(Headless, PipeDrivesTheSessionInteractively) {
     const auto dir = output_dir("pipe");
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    pc::Settings s = test_support::headless_settings("");
+    pc::Settings s = screen::headless_settings(gfx::VGA);
     s.keys_path = "/dev/fd/" + std::to_string(fds[0]);
     s.trace_path = (dir / "trace").string();
-    test_support::start_headless(s);
+    screen::start_headless(s);
     close(fds[0]);
 
     std::thread driver([&] {

@@ -128,14 +128,10 @@ TEST_F(SetScoring, RecordSet) {
 TEST_F(SetScoring, PraiseTuneFollowsTheDraw) {
     bool heard_long = false, heard_short = false;
     for (long start = 36000; start < 36040 && !(heard_long && heard_short); ++start) {
-        pc::Settings settings;
-        settings.adapter = gfx::VGA;
-        settings.trace_to_memory = true;
+        pc::Settings settings = screen::headless_settings(gfx::VGA);
         settings.start_time_of_day = start;
-        std::string error;
-        ASSERT_TRUE(pc::start(settings, &error)) << error;
-        session = SessionState{};
-        init_graphics();
+        ASSERT_NO_FATAL_FAILURE(screen::start_headless(settings));
+        screen::set_up_session();
         std::strcpy(session.first_name, "Ann");
         pc::srand(static_cast<unsigned>(pc::time_of_day()));
         bool long_tune = pc::rand() % 4 == 0;

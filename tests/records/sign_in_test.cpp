@@ -3,10 +3,8 @@
 // Esc at the main menu and 'y' at the exit question, which saves the records.
 #include <gtest/gtest.h>
 
-#include <png.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "support/scenario.h"
+#include "support/screen_fixture.h"
 
 namespace {
 
@@ -53,11 +52,7 @@ std::vector<char> file_bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string shot(const scenario::Result& r, int n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "/%04d.png", n);
-    return r.screenshots_dir + name;
-}
+std::string shot(const scenario::Result& r, int n) { return screen::screenshot(r.screenshots_dir, n).string(); }
 
 // Letters of a long name rubbed out, and the name ended, leave nothing of it
 // outside the boxes the entry erases: the last-name prompt looks as it does
@@ -214,28 +209,6 @@ TEST(SignIn, NameEntryKeys) {
     }
 }
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    bool lit(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return rgb[i] | rgb[i + 1] | rgb[i + 2];
-    }
-};
-
-Picture read_png(const std::filesystem::path& path) {
-    Picture p;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-    image.format = PNG_FORMAT_RGB;
-    p.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) return Picture{};
-    p.width = static_cast<int>(image.width);
-    p.height = static_cast<int>(image.height);
-    return p;
-}
-
 // A name typed with an accented letter (e with diaeresis, byte 137 of the PC
 // character set) is stored as typed and drawn with its accent: the question
 // "The name ... will be used" shows the same picture as for the plain name
@@ -243,7 +216,7 @@ Picture read_png(const std::filesystem::path& path) {
 TEST(SignIn, AnAccentedNameIsStoredAndDrawnWithItsAccent) {
     for (const std::string adapter : {"vga", "cga"}) {
         SCOPED_TRACE(adapter);
-        Picture pictures[2];
+        screen::Picture pictures[2];
         for (int accented = 0; accented < 2; ++accented) {
             scenario::Setup setup;
             setup.records = scenario::records_file(scenario::students({}));
@@ -258,11 +231,11 @@ TEST(SignIn, AnAccentedNameIsStoredAndDrawnWithItsAccent) {
             EXPECT_EQ(first_name(r, 0), name);
             EXPECT_TRUE(r.has_text("The name " + name + " Lee"));
             EXPECT_TRUE(r.has_text("Hello " + name + " !"));
-            pictures[accented] = read_png(std::filesystem::path(r.screenshots_dir) / "0010.png");
+            pictures[accented] = screen::read_picture(std::filesystem::path(r.screenshots_dir) / "0010.png");
             ASSERT_GT(pictures[accented].width, 0);
         }
-        const Picture& plain = pictures[0];
-        const Picture& marked = pictures[1];
+        const screen::Picture& plain = pictures[0];
+        const screen::Picture& marked = pictures[1];
         ASSERT_EQ(plain.width, marked.width);
         ASSERT_EQ(plain.height, marked.height);
         int left = plain.width, right = -1, top = plain.height, bottom = -1;

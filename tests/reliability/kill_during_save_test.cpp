@@ -26,6 +26,7 @@
 #include "records/records_file.h"
 #include "support/scenario.h"
 #include "support/subprocess.h"
+#include "support/trace.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -59,7 +60,7 @@ int temporaries(const fs::path& dir) {
 bool waits_after(const fs::path& trace_file, int count) {
     for (int i = 0; i < 3000; ++i) {
         const std::string trace = test_support::read_text(trace_file);
-        if (test_support::keys_read(trace) == count && test_support::waits_for_key(trace)) return true;
+        if (trace::waits_after_keys(trace, count)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;

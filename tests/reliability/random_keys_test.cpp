@@ -29,6 +29,7 @@
 #include "records/student_table.h"
 #include "support/scenario.h"
 #include "support/subprocess.h"
+#include "support/trace.h"
 
 namespace fs = std::filesystem;
 
@@ -208,7 +209,7 @@ TEST_P(RandomKeys, ProgramSurvivesChildrensTyping) {
 
         const std::string err = test_support::read_text(dir / "err.txt");
         const std::string trace = test_support::read_text(dir / "trace.txt");
-        const int read = test_support::keys_read(trace);
+        const int read = trace::keys_read(trace::parse(trace));
         total_keys += read;
         std::string finding;
         if (!ended) finding = "no end within 180 s";

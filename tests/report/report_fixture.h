@@ -46,12 +46,6 @@ struct PlayedRecords {
     int ann_status = -1, zoe_status = -1;
 };
 
-inline std::string joined_trace(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
 inline StudentTable starting_table() {
     StudentTable t = scenario::students({{ANN_FIRST, ANN_LAST}, {BO_FIRST, BO_LAST}, {ZOE_FIRST, ZOE_LAST}});
     ProgressSlot* zoe = t.records[2].progress;
@@ -76,7 +70,7 @@ inline const PlayedRecords& played_records() {
         for (arith_test::Tries t : tries) {
             setup.keys = keys;
             const scenario::Result waiting = scenario::run(setup);
-            const int answer = arith_test::read_equation(joined_trace(waiting.trace)).answer();
+            const int answer = arith_test::read_equation(waiting.trace).answer();
             keys += " " + arith_test::script_tokens(arith_test::answer_keys(t, answer));
         }
         setup.keys = keys + " Esc Esc \"y\"";

@@ -5,11 +5,13 @@
 #include "records/student_table.h"
 #include "support/scenario.h"
 #include "support/subprocess.h"
+#include "support/trace.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -147,10 +149,12 @@ TEST(CommandLine, AdapterNamesReachStartUp) {
             EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.name << r.out;
             EXPECT_EQ(trace.find("Cannot open records file"), std::string::npos) << c.name;
         } else {
-            const size_t message = trace.find("\"Cannot open records file...\"");
-            ASSERT_NE(message, std::string::npos) << c.name << "\n" << trace;
-            const size_t line = trace.rfind('\n', message) + 1;
-            const std::string event = trace.substr(line, message - line);
+            const std::vector<trace::Event> texts = trace::texts(trace::parse(trace));
+            const auto message = std::find_if(texts.begin(), texts.end(), [](const trace::Event& e) {
+                return e.text == "Cannot open records file...";
+            });
+            ASSERT_NE(message, texts.end()) << c.name << "\n" << trace;
+            const std::string event = message->written();
             EXPECT_NE(event.find(c.expected), std::string::npos) << c.name << ": " << event;
             EXPECT_NE(trace.find("tone 280"), std::string::npos) << c.name;
         }

@@ -5,6 +5,7 @@
 #include "records/student_table.h"
 #include "support/scenario.h"
 #include "support/subprocess.h"
+#include "support/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ struct LiveRun {
         if (write(keys, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
         for (int i = 0; i < 2000; ++i) {
             const std::string trace = test_support::read_text(dir / "trace.txt");
-            if (test_support::keys_read(trace) == count && test_support::waits_for_key(trace)) return true;
+            if (trace::waits_after_keys(trace, count)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;

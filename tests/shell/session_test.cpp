@@ -145,15 +145,15 @@ TEST(ExitQuestion, ARecordsFileThatCannotBeWrittenIsLeftAsItWas) {
             ASSERT_FALSE(printed.empty());
             const std::size_t at = r.find_event("print " + printed.back());
             ASSERT_LT(at, r.trace.size());
-            EXPECT_GE(std::stoll(r.trace.back()) - std::stoll(r.trace[at]), 5000);
+            EXPECT_GE(r.trace.back().ms - r.trace[at].ms, 5000);
         }
         if (t.on_screen) {
             scenario::TextEvent message;
             ASSERT_TRUE(r.find_text(t.on_screen, &message));
             // The message stays up for seconds before the program ends.
             ASSERT_FALSE(r.trace.empty());
-            const long long end = std::stoll(r.trace.back());
-            EXPECT_GE(end - message.time, 3000);
+            const long long end = r.trace.back().ms;
+            EXPECT_GE(end - message.ms, 3000);
             EXPECT_TRUE(r.events("mode text").empty());
         }
     }

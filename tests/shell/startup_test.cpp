@@ -13,21 +13,16 @@
 #include "shell/session_state.h"
 #include "shell/startup.h"
 #include "support/records_fixture.h"
+#include "support/screen_fixture.h"
+#include "support/trace.h"
 
 namespace {
 
-using records_fixture::parse_trace;
 using records_fixture::read_text;
 using records_fixture::ScratchDir;
 using records_fixture::ticks_at;
-using records_fixture::TraceEvent;
-
-pc::Settings headless_on(int adapter) {
-    pc::Settings settings;
-    settings.headless = true;
-    settings.adapter = adapter;
-    return settings;
-}
+using screen::headless_settings;
+using trace::Event;
 
 // Inside a death-test child: standard output into a file.
 void send_stdout_to(const std::string& path) {
@@ -53,8 +48,7 @@ TEST(GraphicsSetup, EachAdapterGetsItsSettings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string error;
-        ASSERT_TRUE(pc::start(headless_on(c.adapter), &error)) << error;
+        ASSERT_NO_FATAL_FAILURE(screen::start_headless(headless_settings(c.adapter)));
         session = SessionState{};
         session.color_mode = 7;   // set-up must overwrite whatever was there
         init_graphics();
@@ -83,7 +77,7 @@ TEST(GraphicsSetup, UnsupportedAdaptersAreRefused) {
             {
                 send_stdout_to(out);
                 std::string error;
-                if (!pc::start(headless_on(adapter), &error)) _exit(7);
+                if (!pc::start(headless_settings(adapter), &error)) _exit(7);
                 init_graphics();
                 _exit(0);
             },
@@ -107,7 +101,7 @@ TEST(RecordsAtStart, MissingRecordsFileEndsTheProgram) {
         const std::string trace_path = dir.file("trace.txt");
         EXPECT_EXIT(
             {
-                pc::Settings settings = headless_on(c.adapter);
+                pc::Settings settings = headless_settings(c.adapter);
                 settings.trace_path = trace_path;
                 settings.screenshots_dir = std::string(TALLYBROOK_OUTPUT_DIR) + "/missing-records-" + c.name;
                 std::filesystem::create_directories(settings.screenshots_dir);
@@ -117,16 +111,13 @@ TEST(RecordsAtStart, MissingRecordsFileEndsTheProgram) {
             },
             testing::ExitedWithCode(1), "");
 
-        const std::vector<TraceEvent> events = parse_trace(read_text(trace_path));
-        std::vector<TraceEvent> texts, tones;
-        const TraceEvent* silence = nullptr;
-        const TraceEvent* ending = nullptr;
-        for (const TraceEvent& e : events) {
-            if (e.kind == "text") texts.push_back(e);
-            if (e.kind == "tone") tones.push_back(e);
-            if (e.kind == "silence" && !tones.empty() && silence == nullptr) silence = &e;
-            if (e.kind == "exit") ending = &e;
-        }
+        const std::vector<Event> events = trace::parse(read_text(trace_path));
+        const std::vector<Event> texts = trace::texts(events);
+        const std::vector<Event> tones = trace::of_kind(events, "tone");
+        const Event* silence = nullptr;
+        for (const Event& e : events)
+            if (e.kind == "silence" && !tones.empty() && e.line > tones[0].line && silence == nullptr) silence = &e;
+        const Event* ending = trace::last_of(events, "exit");
         ASSERT_EQ(texts.size(), 1u) << "only the message is drawn";
         EXPECT_EQ(texts[0].rest.rfind(std::to_string(c.x) + " " + std::to_string(c.y) + " ", 0), 0u) << texts[0].rest;
         EXPECT_NE(texts[0].rest.find("\"Cannot open records file...\""), std::string::npos) << texts[0].rest;

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 #include "records/records_file.h"
@@ -42,21 +41,6 @@ std::vector<uint8_t> read_bytes(const std::string& path) {
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<TraceEvent> parse_trace(const std::string& text) {
-    std::vector<TraceEvent> events;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        TraceEvent event{};
-        if (!(fields >> event.ms >> event.kind)) continue;
-        std::getline(fields, event.rest);
-        if (!event.rest.empty() && event.rest[0] == ' ') event.rest.erase(0, 1);
-        events.push_back(event);
-    }
-    return events;
 }
 
 std::string read_text(const std::string& path) {

@@ -1,6 +1,6 @@
 // Helpers for tests of the records file, start-up and sound: a scratch
 // directory that is the current directory while it lives, fresh tables,
-// file bytes, and the events of a headless trace.
+// file bytes, and the clock ticks of a trace's times.
 #pragma once
 
 #include <cstdint>
@@ -33,13 +33,6 @@ StudentTable fresh_table();
 std::vector<uint8_t> read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// One line of a headless trace: time in ms, the event word and what follows.
-struct TraceEvent {
-    long long ms;
-    std::string kind;
-    std::string rest;
-};
-std::vector<TraceEvent> parse_trace(const std::string& text);
 std::string read_text(const std::string& path);
 
 // Clock ticks at a virtual time, as the platform counts them.

@@ -67,27 +67,6 @@ int run_program(const fs::path& dir, const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Undoes the trace's quoting: \" \\ and \xNN.
-std::string unquote(const std::string& quoted, std::size_t start) {
-    std::string text;
-    for (std::size_t i = start + 1; i < quoted.size(); ++i) {
-        const char c = quoted[i];
-        if (c == '"') break;
-        if (c == '\\' && i + 1 < quoted.size()) {
-            const char next = quoted[++i];
-            if (next == 'x' && i + 2 < quoted.size()) {
-                text += static_cast<char>(std::strtol(quoted.substr(i + 1, 2).c_str(), nullptr, 16));
-                i += 2;
-            } else {
-                text += next;
-            }
-            continue;
-        }
-        text += c;
-    }
-    return text;
-}
-
 fs::path output_root() { return fs::path(TALLYBROOK_OUTPUT_DIR); }
 
 } // namespace
@@ -119,8 +98,7 @@ Result run(const Setup& setup) {
 
     result.status = run_program(dir, args);
 
-    std::istringstream trace(read_text(dir / "trace.txt"));
-    for (std::string line; std::getline(trace, line);) result.trace.push_back(line);
+    result.trace = trace::parse(read_text(dir / "trace.txt"));
     result.out = read_text(dir / "stdout.txt");
     result.err = read_text(dir / "stderr.txt");
     result.records_exist = fs::exists(records);
@@ -144,24 +122,7 @@ Result run(const Setup& setup) {
     return result;
 }
 
-std::vector<TextEvent> Result::texts() const {
-    std::vector<TextEvent> found;
-    for (std::size_t i = 0; i < trace.size(); ++i) {
-        const std::string& line = trace[i];
-        TextEvent e;
-        char kind[16] = {};
-        int consumed = 0;
-        if (std::sscanf(line.c_str(), "%lld %15s %d %d %d %n", &e.time, kind, &e.x, &e.y, &e.colour, &consumed) != 5 ||
-            std::strcmp(kind, "text") != 0)
-            continue;
-        const std::size_t quote = line.find('"', static_cast<std::size_t>(consumed));
-        if (quote == std::string::npos) continue;
-        e.line = i;
-        e.text = unquote(line, quote);
-        found.push_back(e);
-    }
-    return found;
-}
+std::vector<TextEvent> Result::texts() const { return trace::texts(trace); }
 
 bool Result::find_text(const std::string& text, TextEvent* found, std::size_t from) const {
     for (const TextEvent& e : texts()) {
@@ -173,33 +134,23 @@ bool Result::find_text(const std::string& text, TextEvent* found, std::size_t fr
     return false;
 }
 
-std::vector<std::string> Result::text_strings() const {
-    std::vector<std::string> strings;
-    for (const TextEvent& e : texts()) strings.push_back(e.text);
-    return strings;
-}
+std::vector<std::string> Result::text_strings() const { return trace::text_strings(trace); }
 
 std::vector<std::string> Result::events(const std::string& kind) const {
     std::vector<std::string> found;
-    for (const std::string& line : trace) {
-        const std::size_t space = line.find(' ');
-        if (space == std::string::npos) continue;
-        const std::string rest = line.substr(space + 1);
-        if (rest == kind) {
+    for (const trace::Event& e : trace) {
+        const std::string what = e.what();
+        if (what == kind) {
             found.push_back("");
-        } else if (rest.compare(0, kind.size() + 1, kind + " ") == 0) {
-            found.push_back(rest.substr(kind.size() + 1));
+        } else if (what.compare(0, kind.size() + 1, kind + " ") == 0) {
+            found.push_back(what.substr(kind.size() + 1));
         }
     }
     return found;
 }
 
 std::size_t Result::find_event(const std::string& event, std::size_t from) const {
-    for (std::size_t i = from; i < trace.size(); ++i) {
-        const std::size_t space = trace[i].find(' ');
-        if (space != std::string::npos && trace[i].compare(space + 1, std::string::npos, event) == 0) return i;
-    }
-    return trace.size();
+    return trace::find(trace, event, from);
 }
 
 StudentTable Result::table() const {

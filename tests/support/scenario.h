@@ -8,7 +8,7 @@
 //   EXPECT_EQ(r.status, 0);
 //   EXPECT_TRUE(r.has_text("Hello again"));
 //
-// The result holds the exit status, the trace lines, what the program wrote
+// The result holds the exit status, the trace events, what the program wrote
 // to standard output and standard error, and the records file afterwards.
 // With Setup::screenshots the screenshots (one per key read and one at the
 // end, numbered from 1) are kept in Result::screenshots_dir.
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "records/student_table.h"
+#include "support/trace.h"
 
 namespace scenario {
 
@@ -33,17 +34,13 @@ struct Setup {
     std::vector<std::string> extra_args;
 };
 
-// A text the program drew (a `text X Y COLOUR "STRING"` trace event).
-struct TextEvent {
-    std::size_t line;   // index into Result::trace
-    long long time;     // virtual milliseconds
-    int x, y, colour;
-    std::string text;
-};
+// A text the program drew (a `text X Y COLOUR "STRING"` trace event): its
+// trace line, time, point, colour and string.
+using TextEvent = trace::Event;
 
 struct Result {
     int status = -1;                   // exit status; -1 when the program did not exit normally
-    std::vector<std::string> trace;    // one event per line, "TIME EVENT ..."
+    std::vector<trace::Event> trace;   // one event per line, read (see support/trace.h)
     std::string out, err;              // standard output and standard error
     bool records_exist = false;        // TLYBRECS.DAT is there afterwards
     std::vector<uint8_t> records;      // its bytes afterwards

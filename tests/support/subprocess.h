@@ -76,24 +76,6 @@ inline ProcessResult run(const std::vector<std::string>& args, const std::filesy
     return r;
 }
 
-// The key bytes a headless trace shows read ("TIME key BYTE" lines), and
-// whether its last event is a wait for the next key.
-inline int keys_read(const std::string& trace) {
-    int read = 0;
-    for (size_t line = 0; line < trace.size();) {
-        const size_t end = trace.find('\n', line);
-        const size_t space = trace.find(' ', line);
-        if (space < end && trace.compare(space, 5, " key ") == 0) ++read;
-        if (end == std::string::npos) break;
-        line = end + 1;
-    }
-    return read;
-}
-
-inline bool waits_for_key(const std::string& trace) {
-    return trace.size() > 9 && trace.compare(trace.size() - 9, 9, "wait-key\n") == 0;
-}
-
 // A fresh, empty directory under the tests' output directory.
 inline std::filesystem::path fresh_dir(const std::string& name) {
     const std::filesystem::path dir = std::filesystem::path(TALLYBROOK_OUTPUT_DIR) / name;

@@ -21,65 +21,17 @@
 #include "platform/device.h"
 #include "platform/trace.h"
 #include "shell/session_state.h"
-#include "shell/startup.h"
+#include "support/screen_fixture.h"
+#include "support/trace.h"
 
 namespace arith_test {
 
-// One event of the trace: its time, its kind and, for text, where and what.
-struct TraceEvent {
-    unsigned long long ms = 0;
-    std::string kind;      // "text", "tone", "key", "clear", ...
-    int x = 0, y = 0, colour = 0;
-    int value = 0;         // the number of "tone N" and "key N"
-    std::string text;      // the string of a text event, unquoted
-};
+// The events of the trace (see support/trace.h).
+using TraceEvent = trace::Event;
+using TraceEvents = std::vector<TraceEvent>;
+using trace::since_last_clear;
 
-inline std::vector<TraceEvent> parse_trace(const std::string& trace) {
-    std::vector<TraceEvent> events;
-    size_t pos = 0;
-    while (pos < trace.size()) {
-        size_t end = trace.find('\n', pos);
-        if (end == std::string::npos) end = trace.size();
-        const std::string line = trace.substr(pos, end - pos);
-        pos = end + 1;
-        TraceEvent e;
-        char kind[32] = {};
-        int consumed = 0;
-        if (std::sscanf(line.c_str(), "%llu %31s %n", &e.ms, kind, &consumed) < 2) continue;
-        e.kind = kind;
-        const char* rest = line.c_str() + consumed;
-        if (e.kind == "text") {
-            int n = 0;
-            if (std::sscanf(rest, "%d %d %d %n", &e.x, &e.y, &e.colour, &n) < 3) continue;
-            rest += n;
-        } else if (e.kind == "tone" || e.kind == "key" || e.kind == "exit") {
-            e.value = std::atoi(rest);
-        }
-        if (*rest == '"') {
-            for (const char* p = rest + 1; *p && *p != '"'; ++p) {
-                if (*p == '\\' && p[1] == 'x' && p[2] && p[3]) {
-                    e.text += static_cast<char>(std::strtol(std::string(p + 2, 2).c_str(), nullptr, 16));
-                    p += 3;
-                } else if (*p == '\\' && p[1]) {
-                    e.text += *++p;
-                } else {
-                    e.text += *p;
-                }
-            }
-        }
-        events.push_back(e);
-    }
-    return events;
-}
-
-// The events since the last screen clear.
-inline std::vector<TraceEvent> since_last_clear(const std::vector<TraceEvent>& events) {
-    size_t start = 0;
-    for (size_t i = 0; i < events.size(); ++i)
-        if (events[i].kind == "clear") start = i + 1;
-    return {events.begin() + static_cast<long>(start), events.end()};
-}
-
+// How often `text` was drawn, not counting erasing it in black.
 inline int count_text(const std::vector<TraceEvent>& events, const std::string& text) {
     int n = 0;
     for (const TraceEvent& e : events)
@@ -88,12 +40,7 @@ inline int count_text(const std::vector<TraceEvent>& events, const std::string& 
 }
 
 // The tones in the order they sounded.
-inline std::vector<int> tones(const std::vector<TraceEvent>& events) {
-    std::vector<int> out;
-    for (const TraceEvent& e : events)
-        if (e.kind == "tone") out.push_back(e.value);
-    return out;
-}
+inline std::vector<int> tones(const std::vector<TraceEvent>& events) { return trace::frequencies(trace::sounded(events)); }
 
 // True when `part` occurs in `whole` as a run of consecutive items.
 inline bool has_run(const std::vector<int>& whole, const std::vector<int>& part) {
@@ -105,7 +52,19 @@ inline bool has_run(const std::vector<int>& whole, const std::vector<int>& part)
 struct KeysUsedUp {};
 
 // Decides the next keys from the trace so far; an empty answer ends the run.
-using Child = std::function<std::string(const std::string& trace)>;
+using Child = std::function<std::string(const TraceEvents& trace)>;
+
+// A child who reads the problem once with `read` (read_equation, say) and
+// answers with the keys that `keys` makes of what was read; then stops.
+template <typename Read, typename Keys>
+Child answer_once(Read read, Keys keys) {
+    auto done = std::make_shared<bool>(false);
+    return [=](const TraceEvents& trace) -> std::string {
+        if (*done) return "";
+        *done = true;
+        return keys(read(trace));
+    };
+}
 
 // A picture to take: after the n-th drawing (1 = the first) of a text that
 // contains `after`, at the next pause of the program.
@@ -172,7 +131,8 @@ private:
     }
 
     void note(std::string_view line) {
-        if (line.rfind("text ", 0) != 0 || line.find(" 0 \"") != std::string::npos) return;
+        const trace::Event drawn = trace::parse("0 " + std::string(line)).front();
+        if (drawn.kind != "text" || drawn.colour == 0) return;
         for (size_t i = 0; i < pictures_.size(); ++i) {
             if (line.find(pictures_[i].after) != std::string::npos && ++seen_[i] == pictures_[i].occurrence)
                 armed_[i] = true;
@@ -180,7 +140,7 @@ private:
     }
 
     void ask_child() {
-        const std::string more = child_(pc::trace_text());
+        const std::string more = child_(screen::trace_events());
         if (more.empty()) throw KeysUsedUp{};
         keys_.insert(keys_.end(), more.begin(), more.end());
     }
@@ -208,23 +168,16 @@ private:
 // the child.
 inline void start_activity_screen(int adapter, const char* first_name, Child child,
                                   std::vector<Picture> pictures = {}, long time_of_day = 36000) {
-    pc::Settings settings;
-    settings.headless = true;
-    settings.adapter = adapter;
+    pc::Settings settings = screen::headless_settings(adapter);
     settings.start_time_of_day = time_of_day;
-    settings.trace_to_memory = true;
+    ASSERT_NO_FATAL_FAILURE(screen::start_headless(settings));
     std::string error;
-    ASSERT_TRUE(pc::start(settings, &error)) << error;
     auto inner = pc::detail::make_headless_backend(settings, &error);
     ASSERT_TRUE(inner) << error;
     pc::detail::set_backend(std::make_unique<DrivenBackend>(std::move(inner), std::move(child), std::move(pictures)));
     pc::clear_trace();
 
-    session = SessionState{};
-    init_graphics();
-    session.start_color_mode = session.color_mode;
-    session.speed_factor = 100.0;
-    session.problems_per_set = 4;
+    screen::set_up_session();
     std::snprintf(session.first_name, sizeof session.first_name, "%s", first_name);
 }
 
@@ -234,10 +187,6 @@ inline void run_until_keys_used_up(const std::function<void()>& activity) {
         activity();
     } catch (const KeysUsedUp&) {
     }
-}
-
-inline std::string output_dir(const std::string& name) {
-    return std::string(TALLYBROOK_OUTPUT_DIR) + "/" + name;
 }
 
 } // namespace arith_test

@@ -22,26 +22,20 @@ StudentTable ann_at(int slot, int level) {
     return t;
 }
 
-std::string joined(const std::vector<std::string>& lines, std::size_t from = 0) {
-    std::string text;
-    for (std::size_t i = from; i < lines.size(); ++i) text += lines[i] + "\n";
-    return text;
-}
-
 // The child's answer to the problem on the screen, as key script tokens.
-using Answer = std::function<std::string(const std::string& trace)>;
+using Answer = std::function<std::string(const TraceEvents& trace)>;
 
 Answer block(Tries tries) {
-    return [tries](const std::string& trace) { return script_tokens(answer_keys(tries, read_equation(trace).answer())); };
+    return [tries](const TraceEvents& trace) { return script_tokens(answer_keys(tries, read_equation(trace).answer())); };
 }
 Answer column(Tries tries) {
-    return [tries](const std::string& trace) { return script_tokens(answer_keys(tries, read_column(trace).answer())); };
+    return [tries](const TraceEvents& trace) { return script_tokens(answer_keys(tries, read_column(trace).answer())); };
 }
 Answer fill(Plan plan) {
-    return [plan](const std::string& trace) { return script_tokens(fill_keys(plan, read_column_sum(trace))); };
+    return [plan](const TraceEvents& trace) { return script_tokens(fill_keys(plan, read_column_sum(trace))); };
 }
 Answer typed(const std::string& tokens) {
-    return [tokens](const std::string&) { return tokens; };
+    return [tokens](const TraceEvents&) { return tokens; };
 }
 
 // Runs the program with the keys so far until it waits for the child, who
@@ -55,7 +49,7 @@ scenario::Result play(const StudentTable& table, std::string keys, const std::ve
         const scenario::Result waiting = scenario::run(setup);
         EXPECT_EQ(waiting.status, 3) << "the program should be waiting for the child";
         keys += ' ';
-        keys += answer(joined(waiting.trace));
+        keys += answer(waiting.trace);
     }
     setup.keys = keys + " " + leave_keys;
     return scenario::run(setup);
@@ -159,9 +153,9 @@ TEST(ArithmeticScenario, FillInTheBoxesOfTenAndOfTwentySeven) {
     ASSERT_EQ(menu.status, 3);
     // A wait placed after a key runs from the moment that key is read.
     long long chosen_ms = 0;
-    for (const std::string& line : menu.trace)
-        if (line.ends_with(" key 50")) chosen_ms = std::stoll(line.substr(0, line.find(' ')));
-    const long long menu_ms = std::stoll(menu.trace.back().substr(0, menu.trace.back().find(' ')));
+    for (const TraceEvent& e : menu.trace)
+        if (e.what() == "key 50") chosen_ms = e.ms;
+    const long long menu_ms = menu.trace.back().ms;
 
     struct Case {
         int sum;
@@ -172,7 +166,7 @@ TEST(ArithmeticScenario, FillInTheBoxesOfTenAndOfTwentySeven) {
         const long second = second_with_sum(c.sum, 36000 + menu_ms / 1000 + 2);
         const long long wait = (second - 36000) * 1000 + 500 - chosen_ms;
         const std::string keys = to_menu + " wait:" + std::to_string(wait) + " \"1\"";
-        const Answer first = [c](const std::string& trace) {
+        const Answer first = [c](const TraceEvents& trace) {
             EXPECT_EQ(read_column_sum(trace), c.sum);
             return fill(c.plan)(trace);
         };
@@ -207,7 +201,7 @@ TEST(ArithmeticScenario, AFourCharacterColumnAnswerEndsByItself) {
     ASSERT_TRUE(r.find_text("Please try again.", &again));
     std::size_t ones = 0;
     for (std::size_t i = 0; i < again.line; ++i)
-        if (r.trace[i].find(" key ") != std::string::npos) ones = r.trace[i].ends_with(" key 49") ? ones + 1 : 0;
+        if (r.trace[i].kind == "key") ones = r.trace[i].value == 49 ? ones + 1 : 0;
     EXPECT_EQ(ones, 4u);
     EXPECT_EQ(slot_after(r, SLOT_ADD).right, 4);
 }

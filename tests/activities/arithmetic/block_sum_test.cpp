@@ -15,26 +15,21 @@
 namespace arith_test {
 namespace {
 
-class BlockSum : public ::testing::Test {
+class BlockSum : public screen::HeadlessTest {
 protected:
-    void TearDown() override { pc::stop(); }
-
     // Plays one problem; the equation the child saw is kept.
     // The set so far has 7 right answers (set_right) and praise_before
     // praised ones (praise_count).
     std::vector<TraceEvent> play(int box, int operation, int difficulty, Tries tries, int praise_before = 0,
                                  int adapter = gfx::VGA, std::vector<Picture> pictures = {}) {
-        bool answered = false;
-        start_activity_screen(adapter, "Ann", [&](const std::string& trace) -> std::string {
-            if (answered) return "";
-            answered = true;
-            seen = read_equation(trace);
+        start_activity_screen(adapter, "Ann", answer_once(read_equation, [&](const Equation& eq) {
+            seen = eq;
             return answer_keys(tries, seen.answer());
-        }, std::move(pictures));
+        }), std::move(pictures));
         session.set_right = 7;
         session.praise_count = static_cast<int16_t>(praise_before);
         run_until_keys_used_up([&] { run_block_sum(box, operation, difficulty); });
-        return parse_trace(pc::trace_text());
+        return screen::trace_events();
     }
 
     Equation seen;

@@ -13,24 +13,19 @@
 namespace arith_test {
 namespace {
 
-class ColumnSum : public ::testing::Test {
+class ColumnSum : public screen::HeadlessTest {
 protected:
-    void TearDown() override { pc::stop(); }
-
     std::vector<TraceEvent> play(int box, int operation, int difficulty, int praise_before,
                                  const std::function<std::string(int answer)>& keys, int adapter = gfx::VGA,
                                  std::vector<Picture> pictures = {}, const char* name = "Ann") {
-        bool answered = false;
-        start_activity_screen(adapter, name, [&](const std::string& trace) -> std::string {
-            if (answered) return "";
-            answered = true;
-            seen = read_column(trace);
+        start_activity_screen(adapter, name, answer_once(read_column, [&](const Column& column) {
+            seen = column;
             return keys(seen.answer());
-        }, std::move(pictures));
+        }), std::move(pictures));
         session.set_right = 0;
         session.praise_count = static_cast<int16_t>(praise_before);
         run_until_keys_used_up([&] { run_column_sum(box, operation, difficulty); });
-        return parse_trace(pc::trace_text());
+        return screen::trace_events();
     }
 
     Column seen;
@@ -111,17 +106,14 @@ TEST_F(ColumnSum, TheEasiestSumsMayHaveAZeroAndAnEmptyAnswerIsNotIt) {
         if (pc::rand() % total == 0) start = t;
     }
     ASSERT_GE(start, 0);
-    bool answered = false;
-    start_activity_screen(gfx::VGA, "Ann", [&](const std::string& trace) -> std::string {
-        if (answered) return "";
-        answered = true;
-        seen = read_column(trace);
-        return "\r\r ";  // Enter alone, twice
-    }, {}, start);
+    start_activity_screen(gfx::VGA, "Ann", answer_once(read_column, [&](const Column& column) {
+        seen = column;
+        return std::string("\r\r ");  // Enter alone, twice
+    }), {}, start);
     run_until_keys_used_up([] { run_column_sum(1, 1, 1); });
     EXPECT_EQ(seen.answer(), 0);
     EXPECT_EQ(session.set_right, 0);
-    EXPECT_EQ(count_text(parse_trace(pc::trace_text()), "Press space-bar"), 1);
+    EXPECT_EQ(count_text(screen::trace_events(), "Press space-bar"), 1);
 }
 
 }  // namespace

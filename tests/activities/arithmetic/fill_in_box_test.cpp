@@ -34,23 +34,18 @@ const FillCase fill_cases[] = {
     {"tens missed twice", 19, Plan::tens_missed, false, "Fill in the boxes..."},
 };
 
-class FillInBox : public ::testing::Test {
+class FillInBox : public screen::HeadlessTest {
 protected:
-    void TearDown() override { pc::stop(); }
-
     std::vector<TraceEvent> play(int sum, Plan plan, int adapter = gfx::VGA, std::vector<Picture> pictures = {}) {
         const long second = second_with_sum(sum);
         EXPECT_GE(second, 0);
-        bool answered = false;
-        start_activity_screen(adapter, "Ann", [&](const std::string& trace) -> std::string {
-            if (answered) return "";
-            answered = true;
-            seen_sum = read_column_sum(trace);
+        start_activity_screen(adapter, "Ann", answer_once(read_column_sum, [&](int sum) {
+            seen_sum = sum;
             return fill_keys(plan, seen_sum);
-        }, std::move(pictures), second);
+        }), std::move(pictures), second);
         session.set_right = 2;
         run_until_keys_used_up([] { run_fill_in_box(3); });
-        return parse_trace(pc::trace_text());
+        return screen::trace_events();
     }
 
     int seen_sum = -1;

@@ -31,8 +31,8 @@ struct Equation {
     }
 };
 
-inline Equation read_equation(const std::string& trace) {
-    std::vector<TraceEvent> events = since_last_clear(parse_trace(trace));
+inline Equation read_equation(const TraceEvents& trace) {
+    std::vector<TraceEvent> events = since_last_clear(trace);
     Equation eq;
     int sign_x = -1, equals_x = -1;
     std::vector<TraceEvent> numbers;
@@ -73,11 +73,11 @@ struct Column {
     }
 };
 
-inline Column read_column(const std::string& trace) {
+inline Column read_column(const TraceEvents& trace) {
     Column col;
     int sign_y = -1;
     std::vector<TraceEvent> numbers;
-    for (const TraceEvent& e : since_last_clear(parse_trace(trace))) {
+    for (const TraceEvent& e : since_last_clear(trace)) {
         if (e.kind == "key") break;
         if (e.kind != "text" || e.colour == 0) continue;
         if ((e.text == "+" || e.text == "-" || e.text == "x") && sign_y < 0) {
@@ -113,11 +113,11 @@ inline long second_with_sum(int sum, long from = 36000) {
 }
 
 // The sum of the column as drawn: one-digit numbers one below the other.
-inline int read_column_sum(const std::string& trace) {
+inline int read_column_sum(const TraceEvents& trace) {
     std::map<int, int> by_line;  // y -> number, for the right-most of the bold draws
     int right_x = 0;
     std::vector<TraceEvent> numbers;
-    for (const TraceEvent& e : since_last_clear(parse_trace(trace))) {
+    for (const TraceEvent& e : since_last_clear(trace)) {
         if (e.kind == "key") break;
         if (e.kind == "text" && e.colour != 0 && e.text.size() == 1 && std::isdigit(static_cast<unsigned char>(e.text[0]))) {
             numbers.push_back(e);

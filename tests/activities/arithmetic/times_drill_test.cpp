@@ -26,16 +26,14 @@ struct Step {
     int blocks = 0;         // lit pixels of the groups, in cells
 };
 
-class TimesDrill : public ::testing::Test {
+class TimesDrill : public screen::HeadlessTest {
 protected:
-    void TearDown() override { pc::stop(); }
-
     // Chooses the table with `choice` (after the refused keys), then presses
     // Space `steps` times and Q; records what each key showed.
     std::vector<Step> play(const std::string& refused, char choice, int steps, char quit = 'Q') {
         std::vector<Step> shown;
         int pressed = -1;
-        start_activity_screen(gfx::VGA, "Ann", [&, steps](const std::string& trace) -> std::string {
+        start_activity_screen(gfx::VGA, "Ann", [&, steps](const TraceEvents& trace) -> std::string {
             if (pressed == -1) {
                 pressed = 0;
                 return refused + choice;
@@ -51,11 +49,11 @@ protected:
     }
 
     // The line k x n = product as drawn last, and the blocks on the screen.
-    Step current_line(const std::string& trace) {
+    Step current_line(const TraceEvents& trace) {
         Step step;
         const int mul_x = session.max_x / 20 * 6;
         const int prod_x = session.max_x / 40 * 28;
-        for (const TraceEvent& e : since_last_clear(parse_trace(trace))) {
+        for (const TraceEvent& e : since_last_clear(trace)) {
             if (e.kind != "text" || e.y != session.max_y / 3) continue;
             if (e.x == mul_x) step.multiplier = e.colour ? std::stoi(e.text) : 0;
             if (e.x == prod_x) step.product = e.colour ? std::stoi(e.text) : 0;
@@ -101,7 +99,7 @@ TEST_F(TimesDrill, OnlyATableDigitChoosesAndQuitEndsAtOnce) {
     const std::vector<Step> shown = play("a0 6\x1b", '3', 0, 'q');
     EXPECT_TRUE(returned);
     EXPECT_TRUE(shown.empty());
-    const std::vector<TraceEvent> events = parse_trace(pc::trace_text());
+    const std::vector<TraceEvent> events = screen::trace_events();
     const std::vector<int> t = tones(events);
     EXPECT_EQ(std::count(t.begin(), t.end(), 237), 5) << "every refused key beeps";
     EXPECT_EQ(count_text(events, "Press 3 again or Q to quit."), 1);

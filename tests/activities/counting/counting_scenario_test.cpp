@@ -3,7 +3,6 @@
 // counting and tens and ones. The shapes are random; each row is read from
 // the picture the program shows when it waits for the choice, and answered.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "support/scenario.h"
+#include "support/screen_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -39,10 +39,7 @@ scenario::Setup ann_at_level(int16_t level) {
 // --- Reading the trace ---------------------------------------------------------
 
 long count_events(const scenario::Result& r, const std::string& event, std::size_t from, std::size_t to) {
-    long n = 0;
-    for (std::size_t i = from; i < to && i < r.trace.size(); i = r.find_event(event, i) + 1)
-        if (r.find_event(event, i) < to) ++n;
-    return n;
+    return static_cast<long>(trace::count(r.trace, event, from, to));
 }
 
 std::size_t text_line(const scenario::Result& r, const std::string& text, std::size_t from = 0) {
@@ -78,28 +75,6 @@ std::vector<std::string> drawn_at(const scenario::Result& r, int x, int y, std::
 
 // --- Reading a row of shapes from the picture -----------------------------------
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    uint32_t at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2];
-    }
-};
-
-Picture read_png(const fs::path& path) {
-    Picture p;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-    image.format = PNG_FORMAT_RGB;
-    p.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) return Picture{};
-    p.width = static_cast<int>(image.width);
-    p.height = static_cast<int>(image.height);
-    return p;
-}
-
 fs::path last_picture(const std::string& dir) {
     fs::path last;
     for (const auto& entry : fs::directory_iterator(dir))
@@ -123,7 +98,7 @@ int shape_of_colour(uint32_t rgb) {
 
 // The shapes standing on the baseline, left to right, by colour; the last
 // one is the dotted slot (0 when it is the circle, drawn in white).
-std::vector<int> shapes_in(const Picture& p) {
+std::vector<int> shapes_in(const screen::Picture& p) {
     const int baseline = max_y / 10 * 6;
     const int top = baseline - max_x / 9 - 4;
     const int bottom = baseline + max_x / 9 / 8 + 4;
@@ -177,7 +152,7 @@ std::string answer_shape_set(scenario::Setup setup, int level) {
         const scenario::Result r = scenario::run(setup);
         EXPECT_EQ(r.status, 3) << "the keys should end at the choice of problem " << problem + 1;
         const fs::path picture = last_picture(r.screenshots_dir);
-        const std::vector<int> row = shapes_in(read_png(picture));
+        const std::vector<int> row = shapes_in(screen::read_picture(picture));
         const ShapeLevel& shape_level = shape_levels[level];
         const int shown = static_cast<int>(row.size()) - 1;
         EXPECT_GE(shown, shape_level.shown_low) << "problem " << problem + 1 << ", " << picture;
@@ -370,15 +345,13 @@ TEST(Counting, TopLevelsEndWithThreeDigitAnswersWithoutEnter) {
         const std::size_t yes = text_line(r, "Yes!", fourth);
         ASSERT_LT(yes, r.trace.size());
         std::vector<std::string> keys_before_praise;
-        for (std::size_t i = fourth; i < yes; ++i) {
-            const std::size_t space = r.trace[i].find(' ');
-            if (r.trace[i].compare(space + 1, 4, "key ") == 0) keys_before_praise.push_back(r.trace[i].substr(space + 1));
-        }
+        for (std::size_t i = fourth; i < yes; ++i)
+            if (r.trace[i].kind == "key") keys_before_praise.push_back(r.trace[i].what());
         EXPECT_EQ(keys_before_praise, c.last_keys);
         std::size_t next_key = yes;
-        while (next_key < r.trace.size() && r.trace[next_key].find(" key ") == std::string::npos) ++next_key;
+        while (next_key < r.trace.size() && r.trace[next_key].kind != "key") ++next_key;
         ASSERT_LT(next_key, r.trace.size());
-        EXPECT_NE(r.trace[next_key].find(" key 51"), std::string::npos) << r.trace[next_key];
+        EXPECT_NE(r.trace[next_key].written().find(" key 51"), std::string::npos) << r.trace[next_key];
 
         const TensAndOnes t = tens_and_ones_of(r);
         ASSERT_FALSE(t.ones.empty());

@@ -1,8 +1,8 @@
 // Pictures of the counting screens on a colour and on the two-colour
 // adapters, written to counting-screens/ in the test output directory for
-// people to look at and compared with the reference pictures (VGA and CGA). Each screen is drawn by the real operation with keys
-// from a script; the picture is the one taken when the screen next waits
-// for a key.
+// people to look at and compared with the reference pictures (VGA and CGA).
+// Each screen is drawn by the real operation with keys from a script; the
+// picture is the one taken when the screen next waits for a key.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,45 +16,28 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "shell/session_state.h"
-#include "shell/startup.h"
-#include "support/reference_picture.h"
+#include "support/screen_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Adapter {
-    const char* name;
-    int driver;
-    bool referenced;   // compared with a reference picture
-};
-
-const Adapter adapters[] = {{"vga", gfx::VGA, true}, {"cga", gfx::CGA, true}, {"hercules", gfx::HERCMONO, false}};
-
 // Starts the program's screen on the adapter with the keys, draws with
 // `draw`, then reads one more key so that the screen is photographed, and
 // keeps that picture as counting-screens/NAME-ADAPTER.png. With `first`
 // the picture of the first key read is kept instead.
-void photograph(const Adapter& adapter, const std::string& name, const std::string& keys,
+void photograph(const screen::Adapter& adapter, const std::string& name, const std::string& keys,
                 const std::function<void()>& draw, bool first = false) {
     const fs::path shots = fs::path(TALLYBROOK_OUTPUT_DIR) / "counting-shots" / (name + "-" + adapter.name);
     fs::remove_all(shots);
     fs::create_directories(shots);
-    pc::Settings settings;
-    settings.headless = true;
-    settings.adapter = adapter.driver;
-    settings.keys_text = keys + " Space Space Space Space";
+    pc::Settings settings = screen::headless_settings(adapter.driver, keys + " Space Space Space Space");
     settings.screenshots_dir = shots.string();
-    std::string error;
-    ASSERT_TRUE(pc::start(settings, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(screen::start_headless(settings));
 
     const SessionState saved = session;
-    session = SessionState{};
-    init_graphics();
-    session.speed_factor = 100.0;
-    session.problems_per_set = 4;
-    session.unit_x = static_cast<int16_t>(session.max_x / 2);
-    session.unit_y = static_cast<int16_t>(session.max_y / 10);
+    screen::set_up_session();
+    screen::set_units(2, 10);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
     draw();
     pc::getch();
@@ -68,16 +51,13 @@ void photograph(const Adapter& adapter, const std::string& name, const std::stri
         if (last.empty() || better) last = entry.path();
     }
     ASSERT_FALSE(last.empty());
-    const fs::path kept = fs::path(TALLYBROOK_OUTPUT_DIR) / "counting-screens" / (name + "-" + adapter.name + ".png");
-    fs::create_directories(kept.parent_path());
+    const fs::path kept = screen::output_file("counting-screens", name + "-" + adapter.name + ".png");
     fs::copy_file(last, kept, fs::copy_options::overwrite_existing);
     fs::remove_all(shots);
-    if (adapter.referenced) {
-        EXPECT_TRUE(reference::matches("counting", kept.stem().string(), kept));
-    }
+    EXPECT_TRUE(screen::matches_reference(adapter, "counting", kept.stem().string(), kept));
 }
 
-class CountingScreens : public ::testing::TestWithParam<Adapter> {};
+class CountingScreens : public screen::HeadlessTestWithParam<screen::Adapter> {};
 
 TEST_P(CountingScreens, NumberPatternWithPraiseRays) {
     photograph(GetParam(), "number-pattern-yes", "\"9\" Enter", [] { ask_number_pattern(5, 1, 1); });
@@ -111,7 +91,6 @@ TEST_P(CountingScreens, TensAndOnesAfterTwoRods) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Adapters, CountingScreens, ::testing::ValuesIn(adapters),
-                         [](const ::testing::TestParamInfo<Adapter>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Adapters, CountingScreens, ::testing::ValuesIn(screen::usual_adapters), screen::by_name);
 
 } // namespace

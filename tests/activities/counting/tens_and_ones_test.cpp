@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "shell/session_state.h"
+#include "support/screen_fixture.h"
 
 namespace {
 
@@ -26,15 +27,8 @@ class TenRodTest : public ::testing::TestWithParam<std::tuple<Adapter, int>> {
 protected:
     void SetUp() override {
         const Adapter adapter = std::get<0>(GetParam());
-        pc::Settings settings;
-        settings.headless = true;
-        settings.adapter = adapter.driver;
-        std::string error;
-        ASSERT_TRUE(pc::start(settings, &error)) << error;
-        int driver = gfx::DETECT;
-        int mode = 0;
-        gfx::initgraph(&driver, &mode, "");
-        ASSERT_EQ(gfx::graphresult(), gfx::grOk);
+        ASSERT_NO_FATAL_FAILURE(screen::start_headless(screen::headless_settings(adapter.driver)));
+        ASSERT_NO_FATAL_FAILURE(screen::open_graphics(adapter.driver));
         saved_ = session;
         session.max_x = static_cast<int16_t>(adapter.max_x ? adapter.max_x : gfx::getmaxx());
         session.max_y = static_cast<int16_t>(gfx::getmaxy());

@@ -4,7 +4,6 @@
 // running the keys up to it, and its answer is then added to the keys.
 #pragma once
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 
 #include "records/student_table.h"
 #include "support/scenario.h"
+#include "support/trace.h"
 
 namespace third_area {
 
@@ -38,53 +38,25 @@ inline scenario::Setup setup_for(const StudentTable& table, const std::string& k
 // A key script typing the text and Enter.
 inline std::string typed(const std::string& text) { return "\"" + text + "\" Enter "; }
 
-// The trace lines whose event is `kind` ("tone", "key", "clear", ...).
-inline bool is_event(const std::string& line, const std::string& kind) {
-    const std::size_t space = line.find(' ');
-    return space != std::string::npos && line.compare(space + 1, kind.size(), kind) == 0 &&
-           (line.size() == space + 1 + kind.size() || line[space + 1 + kind.size()] == ' ');
-}
-
-inline long long event_time(const std::string& line) { return std::atoll(line.c_str()); }
-
 // Index of the last "key" event, or 0.
 inline std::size_t last_key_line(const scenario::Result& r) {
-    for (std::size_t i = r.trace.size(); i-- > 0;)
-        if (is_event(r.trace[i], "key")) return i;
-    return 0;
+    const trace::Event* key = trace::last_of(r.trace, "key");
+    return key ? key->line : 0;
 }
 
 // A tone from the speaker: its frequency and how long it sounded.
-struct Tone {
-    std::size_t line;
-    int frequency;
-    long long length;
-};
+using Tone = trace::Tone;
 
-// The tones started between two trace lines (`from` included, `to` not).
+// The tones started between two trace lines (`from` included, `to` not)
+// that have ended.
 inline std::vector<Tone> tones_between(const scenario::Result& r, std::size_t from, std::size_t to) {
     std::vector<Tone> out;
-    bool on = false;
-    Tone current{};
-    for (std::size_t i = 0; i < r.trace.size(); ++i) {
-        const bool tone = is_event(r.trace[i], "tone");
-        if (!tone && !is_event(r.trace[i], "silence")) continue;
-        if (on && current.line >= from && current.line < to) {
-            current.length = event_time(r.trace[i]) - event_time(r.trace[current.line]);
-            out.push_back(current);
-        }
-        on = tone;
-        if (tone) current = {i, std::atoi(r.trace[i].c_str() + r.trace[i].find("tone") + 5), 0};
-        if (i >= to && !on) break;
-    }
+    for (const Tone& t : trace::sounded(r.trace))
+        if (t.ended && t.line >= from && t.line < to) out.push_back(t);
     return out;
 }
 
-inline std::vector<int> frequencies(const std::vector<Tone>& tones) {
-    std::vector<int> out;
-    for (const Tone& t : tones) out.push_back(t.frequency);
-    return out;
-}
+using trace::frequencies;
 
 // The strings drawn in a colour other than black (0), from a trace line on.
 inline std::vector<scenario::TextEvent> shown_texts(const scenario::Result& r, std::size_t from = 0) {

@@ -137,7 +137,7 @@ TEST(WhichIsMore, TwoMissesShowTheAnswerAndTheBlocksAndCountNothing) {
     // space-bar prompt that ends the problem.
     std::vector<std::size_t> enters;
     for (std::size_t i = 0; i < r.trace.size(); ++i)
-        if (is_event(r.trace[i], "key") && r.trace[i].substr(r.trace[i].find("key")) == "key 13") enters.push_back(i);
+        if (r.trace[i].what() == "key 13") enters.push_back(i);
     ASSERT_EQ(enters.size(), 8u);
     for (std::size_t p = 0; p < 4; ++p) {
         SCOPED_TRACE(p + 1);

@@ -1,6 +1,5 @@
 // Word problems through the whole program: Ann signs in, opens Word Problems
 // from the main menu and answers the stories she reads from the trace.
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -13,7 +12,7 @@
 #include "platform/speaker_clock.h"
 #include "records/student_table.h"
 #include "support/scenario.h"
-#include "support/reference_picture.h"
+#include "support/screen_fixture.h"
 
 namespace {
 
@@ -102,7 +101,7 @@ bool text_at(const scenario::Result& r, std::size_t from, const std::string& tex
 long long event_time(const scenario::Result& r, const std::string& event, std::size_t from = 0) {
     const std::size_t line = r.find_event(event, from);
     if (line >= r.trace.size()) return -1;
-    return std::stoll(r.trace[line]);
+    return r.trace[line].ms;
 }
 
 // Key script pieces that make the first problem of a Word Problems choice
@@ -234,29 +233,27 @@ TEST(WordProblemSession, TwoMissesShowTheWorkedEquation) {
 // The first addition problem through the program on VGA and on Hercules,
 // kept as the screen stands when the answer is typed and compared with the
 // reference pictures.
-TEST(WordProblemSession, WritesPicturesOfAProblem) {
-    const std::filesystem::path dir = std::filesystem::path(TALLYBROOK_OUTPUT_DIR) / "wordproblem-screens";
-    std::filesystem::create_directories(dir);
-    for (const char* adapter : {"vga", "hercules"}) {
-        SCOPED_TRACE(adapter);
-        scenario::Setup setup = ann_setup(std::string(to_word_problems) + "\"1\" \"9\"");
-        setup.adapter = adapter;
-        setup.screenshots = true;
-        const scenario::Result r = scenario::run(setup);
-        ASSERT_EQ(r.status, 3) << r.err;
-        ASSERT_EQ(stories(r).size(), 1u);
-        // A screenshot is taken at each key read, numbered from 1.
-        const std::vector<std::string> keys = r.events("key");
-        const std::size_t answer = scenario::index_of(keys, "57");
-        ASSERT_LT(answer, keys.size());
-        char name[16];
-        std::snprintf(name, sizeof name, "%04zu.png", answer + 1);
-        const std::filesystem::path shot = std::filesystem::path(r.screenshots_dir) / name;
-        ASSERT_TRUE(std::filesystem::exists(shot));
-        const std::filesystem::path kept = dir / (std::string("program-") + adapter + ".png");
-        std::filesystem::copy_file(shot, kept, std::filesystem::copy_options::overwrite_existing);
-        EXPECT_TRUE(reference::matches("word_problems", kept.stem().string(), kept));
-    }
+class WordProblemSessionPicture : public ::testing::TestWithParam<screen::Adapter> {};
+
+TEST_P(WordProblemSessionPicture, WritesPictureOfAProblem) {
+    const std::string adapter = GetParam().name;
+    scenario::Setup setup = ann_setup(std::string(to_word_problems) + "\"1\" \"9\"");
+    setup.adapter = adapter;
+    setup.screenshots = true;
+    const scenario::Result r = scenario::run(setup);
+    ASSERT_EQ(r.status, 3) << r.err;
+    ASSERT_EQ(stories(r).size(), 1u);
+    // A screenshot is taken at each key read, numbered from 1.
+    const std::vector<std::string> keys = r.events("key");
+    const std::size_t answer = scenario::index_of(keys, "57");
+    ASSERT_LT(answer, keys.size());
+    const std::filesystem::path kept = screen::output_file("wordproblem-screens", "program-" + adapter + ".png");
+    ASSERT_TRUE(screen::keep_screenshot(r.screenshots_dir, static_cast<int>(answer + 1), kept));
+    EXPECT_TRUE(screen::matches_reference(GetParam(), "word_problems", kept.stem().string(), kept));
 }
+
+INSTANTIATE_TEST_SUITE_P(Adapters, WordProblemSessionPicture,
+                         ::testing::Values(screen::vga, screen::Adapter{"hercules", gfx::HERCMONO, true}),
+                         screen::by_name);
 
 } // namespace

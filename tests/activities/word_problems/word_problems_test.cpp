@@ -14,7 +14,7 @@
 #include "kit/sound.h"
 #include "platform/device.h"
 #include "platform/speaker_clock.h"
-#include "support/reference_picture.h"
+#include "support/screen_fixture.h"
 
 using namespace kit_test;
 
@@ -284,35 +284,52 @@ TEST_F(WordProblemScreen, SentencesFitTheScreen) {
 }
 
 // Pictures of finished problems for a person to look at, written to
-// TALLYBROOK_OUTPUT_DIR/wordproblem-screens/ and compared with the
-// reference pictures.
-TEST_F(WordProblemScreen, WritesPictures) {
-    struct Case {
-        const char* file;
-        int adapter, level, kind, a, b;
-        const char* keys;
-    };
-    const Case cases[] = {
-        {"vga-worked-equation.png", gfx::VGA, 2, WORD_TIMES, 3, 4, "\"1\" Enter \"2\" Enter Space"},
-        {"hercules-worked-equation.png", gfx::HERCMONO, 2, WORD_TIMES, 3, 4, "\"1\" Enter \"2\" Enter Space"},
-        {"cga-worked-equation.png", gfx::CGA, 4, WORD_SUBTRACT, 25, 24, "\"9\" Enter \"8\" Enter Space"},
-        {"vga-one-digit.png", gfx::VGA, 1, WORD_SUBTRACT, 6, 6, "\"00\" Enter \"0\" Enter"},
-        {"hercules-stickers.png", gfx::HERCMONO, 1, WORD_ADD, 4, 3, "\"1\" Enter \"7\" Enter"},
-    };
-    const std::filesystem::path dir = std::filesystem::path(TALLYBROOK_OUTPUT_DIR) / "wordproblem-screens";
-    std::filesystem::create_directories(dir);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        start_screen(c.adapter, c.keys);
+// TALLYBROOK_OUTPUT_DIR/wordproblem-screens/ as ADAPTER-NAME.png and
+// compared with the reference pictures; one test a screen and adapter.
+struct PictureCase {
+    screen::Adapter adapter;
+    int level, kind, a, b;
+    const char* keys;
+};
+
+// Every adapter's pictures here have references, Hercules's too.
+constexpr screen::Adapter hercules{"hercules", gfx::HERCMONO, true};
+
+class WordProblemPicture : public screen::HeadlessTestWithParam<PictureCase> {
+protected:
+    static void picture(const std::string& name) {
+        const PictureCase& c = GetParam();
+        start_screen(c.adapter.driver, c.keys);
         ASSERT_TRUE(wait_for_numbers(c.level, c.kind, c.a, c.b));
         run_word_problem(c.level, c.kind, "Kristy", "Peter", c.kind == WORD_ADD ? "stickers" : "marbles");
-        const std::filesystem::path file = dir / c.file;
-        ASSERT_TRUE(pc::detail::write_png(pc::detail::screen(), file.string()));
-        EXPECT_TRUE(reference::matches("word_problems", file.stem().string(), file));
+        const std::filesystem::path file =
+            screen::output_file("wordproblem-screens", std::string(c.adapter.name) + "-" + name + ".png");
+        ASSERT_TRUE(screen::write_screen(file));
+        EXPECT_TRUE(screen::matches_reference(c.adapter, "word_problems", file.stem().string(), file));
         // Nothing drawn in the right-most column: no text runs off the screen.
         EXPECT_EQ(lit_in(session.max_x, session.max_y / 18 + 1, session.max_x, session.max_y), 0);
-        pc::stop();
     }
-}
+};
+
+class WordProblemWorkedEquation : public WordProblemPicture {};
+TEST_P(WordProblemWorkedEquation, Picture) { picture("worked-equation"); }
+INSTANTIATE_TEST_SUITE_P(Adapters, WordProblemWorkedEquation,
+                         ::testing::Values(PictureCase{screen::vga, 2, WORD_TIMES, 3, 4, "\"1\" Enter \"2\" Enter Space"},
+                                           PictureCase{hercules, 2, WORD_TIMES, 3, 4, "\"1\" Enter \"2\" Enter Space"},
+                                           PictureCase{screen::cga, 4, WORD_SUBTRACT, 25, 24,
+                                                       "\"9\" Enter \"8\" Enter Space"}),
+                         screen::by_name);
+
+class WordProblemOneDigit : public WordProblemPicture {};
+TEST_P(WordProblemOneDigit, Picture) { picture("one-digit"); }
+INSTANTIATE_TEST_SUITE_P(Adapters, WordProblemOneDigit,
+                         ::testing::Values(PictureCase{screen::vga, 1, WORD_SUBTRACT, 6, 6, "\"00\" Enter \"0\" Enter"}),
+                         screen::by_name);
+
+class WordProblemStickers : public WordProblemPicture {};
+TEST_P(WordProblemStickers, Picture) { picture("stickers"); }
+INSTANTIATE_TEST_SUITE_P(Adapters, WordProblemStickers,
+                         ::testing::Values(PictureCase{hercules, 1, WORD_ADD, 4, 3, "\"1\" Enter \"7\" Enter"}),
+                         screen::by_name);
 
 } // namespace
