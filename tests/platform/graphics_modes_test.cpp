@@ -1,6 +1,8 @@
 // Starting and leaving graphics: detection, modes, errors, settings reset,
-// and the events the graphics library reports for the trace.
+// the work kept (outlines, text strokes) forgotten, and the events the
+// graphics library reports for the trace.
 #include "graphics_fixture.h"
+#include "platform/graphics/context.h"
 #include "platform/trace.h"
 
 #include <cstring>
@@ -128,6 +130,70 @@ TEST_F(GraphicsModes, SetgraphmodeClearsAndResetsTheSettings) {
     EXPECT_EQ(getx(), 0);
     setgraphmode(99);
     EXPECT_EQ(graphresult(), grInvalidMode);
+}
+
+// Draws what the library keeps work for: a circle (its outline), a stroked
+// text twice (its strokes, and before that the note that it was seen) and
+// an arc (the rounding table). Fails unless all of it was kept, so that the
+// tests below cannot pass by keeping nothing in the first place.
+void keep_some_work() {
+    circle(200, 150, 40);
+    arc(300, 150, 10, 200, 30);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
+    outtextxy(100, 300, "Well done");
+    outtextxy(100, 340, "Well done");
+    outtextxy(100, 380, "Try again");
+    const gfx::detail::KeptCount kept = gfx::detail::kept_count(gfx::detail::context());
+    EXPECT_GE(kept.outlines, 1);
+    EXPECT_GE(kept.texts, 1);
+    EXPECT_GE(kept.texts_seen, 2);
+    EXPECT_GT(kept.arc_offsets, 0u);
+}
+
+void expect_nothing_kept(const char* after) {
+    const gfx::detail::KeptCount kept = gfx::detail::kept_count(gfx::detail::context());
+    EXPECT_EQ(kept.outlines, 0) << after;
+    EXPECT_EQ(kept.texts, 0) << after;
+    EXPECT_EQ(kept.texts_seen, 0) << after;
+    EXPECT_EQ(kept.arc_offsets, 0u) << after;
+}
+
+// Whatever one session of the graphics kept is gone once they close, once
+// they start again without closing, and once a mode starts again.
+TEST_F(GraphicsModes, StartingAndClosingForgetTheKeptWork) {
+    start(VGA);
+    keep_some_work();
+    closegraph();
+    expect_nothing_kept("closegraph");
+
+    start(VGA);
+    expect_nothing_kept("initgraph after closegraph");
+    keep_some_work();
+    start(CGA);
+    expect_nothing_kept("initgraph without closegraph");
+
+    keep_some_work();
+    setgraphmode(getgraphmode());
+    expect_nothing_kept("setgraphmode");
+}
+
+// A text drawn once before closegraph and once after is drawn once in each
+// session, so it is not kept: the note that it was seen went too. Its
+// pixels are those of a text drawn for the first time.
+TEST_F(GraphicsModes, ATextSeenBeforeClosingIsNewAfterwards) {
+    start(VGA);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
+    setcolor(YELLOW);
+    outtextxy(120, 200, "Count the apples");
+    const std::vector<uint8_t> first = pixels();
+    closegraph();
+
+    start(VGA);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
+    setcolor(YELLOW);
+    outtextxy(120, 200, "Count the apples");
+    EXPECT_EQ(gfx::detail::kept_count(gfx::detail::context()).texts, 0);
+    EXPECT_EQ(pixels(), first);
 }
 
 TEST_F(GraphicsModes, EventsForTheTrace) {

@@ -1,7 +1,11 @@
 // The 8x8 bitmap font (font 0): printable ASCII drawn for this program, the
 // upper half of the PC character set from the text screen's 8x8 font. Used
-// for small labels on the graphics screens.
+// for small labels on the graphics screens, each pixel of a glyph drawn as a
+// square of the text's size.
+#include "platform/graphics/context.h"
 #include "platform/graphics_fonts.h"
+
+#include <cmath>
 
 namespace pc::detail {
 
@@ -113,3 +117,33 @@ const uint8_t* font8_glyph(unsigned char c) {
 }
 
 } // namespace pc::detail
+
+namespace gfx::detail {
+
+void draw_bitmap_text(const Settings& s, Canvas& c, int x, int y, const char* text, uint8_t v) {
+    int n = bitmap_size(s);
+    double along = 0, across = 0;
+    place_text(s, x, y, text_run(s, text), along, across);
+    int a0 = static_cast<int>(std::lround(along));
+    int t0 = static_cast<int>(std::lround(across));
+    int i = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p, ++i) {
+        const uint8_t* glyph = pc::detail::font8_glyph(*p);
+        for (int row = 0; row < 8; ++row) {
+            for (int col = 0; col < 8; ++col) {
+                if (!(glyph[row] & (0x80 >> col))) continue;
+                int u = i * 8 * n + col * n;  // along the line
+                int w = row * n;              // down from the cell's top
+                for (int dy = 0; dy < n; ++dy)
+                    for (int dx = 0; dx < n; ++dx) {
+                        if (s.direction == HORIZ_DIR)
+                            c.plot(a0 + u + dx, t0 + w + dy, v);
+                        else
+                            c.plot(t0 + w + dy, a0 - u - dx, v);
+                    }
+            }
+        }
+    }
+}
+
+} // namespace gfx::detail
