@@ -24,7 +24,7 @@ constexpr int NAME_LIMIT = 9;   // new name: up to ten characters
 void draw_list(NamesEditorMode mode) {
     const int count = mode == NAMES_WORD_PROBLEMS ? WORD_NAME_COUNT : STUDENT_COUNT;
     for (int i = 1; i <= count; ++i) {
-        char line[48];
+        char line[64];   // room for any number GCC cannot rule out
         if (mode == NAMES_WORD_PROBLEMS) {
             char name[WORD_NAME_SIZE];
             copy_field_text(name, current_record().word_problem_names[i - 1]);
