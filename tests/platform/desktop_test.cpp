@@ -476,6 +476,21 @@ bool wait_for_text(const fs::path& file, const std::string& text, pid_t runner, 
     return false;
 }
 
+// The program's process id, from the backend's log.
+pid_t logged_pid(const fs::path& dir) {
+    const std::string log = test_support::read_text(dir / "desktop.log");
+    const size_t at = log.find("pid ");
+    return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + 4);
+}
+
+// Closes the program's window as the window system does: its process is
+// asked to stop.
+void close_window(const fs::path& dir) {
+    const pid_t pid = logged_pid(dir);
+    ASSERT_GT(pid, 0) << test_support::read_text(dir / "desktop.log");
+    kill(pid, SIGTERM);
+}
+
 std::string outputs(const fs::path& dir) {
     return test_support::read_text(dir / "out.txt") + test_support::read_text(dir / "err.txt") +
            test_support::read_text(dir / "desktop.log");
@@ -555,10 +570,7 @@ TEST(DesktopWindow, ProgramShowsTheMissingRecordsMessageAndWritesNothingOnClose)
     ASSERT_TRUE(wait_for_text(dir / "desktop.log", "speaker 0 ", runner, &status))
         << "status " << status << "\n" << outputs(dir);
     // Close the window: the window system asks the program's process to stop.
-    const std::string log = test_support::read_text(dir / "desktop.log");
-    const size_t at = log.find("pid ");
-    ASSERT_NE(at, std::string::npos) << log;
-    kill(std::atoi(log.c_str() + at + 4), SIGTERM);
+    ASSERT_NO_FATAL_FAILURE(close_window(dir));
     EXPECT_EQ(test_support::wait_status(runner), 1) << outputs(dir);
     EXPECT_FALSE(fs::exists(dir / "TLYBRECS.DAT"));
 
@@ -625,10 +637,7 @@ TEST(DesktopWindow, ClosingTheWindowSavesTheRecords) {
     int status = -1;
     ASSERT_TRUE(wait_for_text(dir / "desktop.log", "speaker 0 ", runner, &status))
         << "status " << status << "\n" << outputs(dir);
-    const std::string log = test_support::read_text(dir / "desktop.log");
-    const size_t at = log.find("pid ");
-    ASSERT_NE(at, std::string::npos) << log;
-    kill(std::atoi(log.c_str() + at + 4), SIGTERM);
+    ASSERT_NO_FATAL_FAILURE(close_window(dir));
     EXPECT_EQ(test_support::wait_status(runner), 0) << outputs(dir);
 
     struct stat new_file{};
@@ -653,10 +662,7 @@ TEST(DesktopWindow, TraceOfARunInTheWindow) {
     int status = -1;
     ASSERT_TRUE(wait_for_text(trace, " wait-key\n", runner, &status))
         << "status " << status << "\n" << outputs(dir);
-    const std::string log = test_support::read_text(dir / "desktop.log");
-    const size_t at = log.find("pid ");
-    ASSERT_NE(at, std::string::npos) << log;
-    kill(std::atoi(log.c_str() + at + 4), SIGTERM);
+    ASSERT_NO_FATAL_FAILURE(close_window(dir));
     EXPECT_EQ(test_support::wait_status(runner), 0) << outputs(dir);
 
     const std::string text = test_support::read_text(trace);
@@ -699,13 +705,6 @@ TEST(DesktopWindow, KeysTypedBeforeAQuestionAreDroppedAndAFullBufferBeeps) {
     EXPECT_EQ(f.tones, 1);
     EXPECT_NEAR(f.hertz, FULL_BUFFER_BEEP_HZ, FULL_BUFFER_BEEP_HZ * 0.01);
     EXPECT_NEAR(f.samples * 1000.0 / rate, FULL_BUFFER_BEEP_MS, 1.0);
-}
-
-// The program's process id, from the backend's log.
-pid_t logged_pid(const fs::path& dir) {
-    const std::string log = test_support::read_text(dir / "desktop.log");
-    const size_t at = log.find("pid ");
-    return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + 4);
 }
 
 bool records_written_again(const fs::path& file, const struct stat& old_file) {
