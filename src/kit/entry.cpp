@@ -113,7 +113,7 @@ void read_one_digit(char* buffer, int x, int y, int size) {
         gfx::outtextxy(session.max_x / 2, session.max_y / 10 * 9, "Enter one digit only!");
         set_text_scale(size);
         erase_entry_text(x, y, buffer);
-        blink_cursor_until_key(x, y);
+        blink_cursor_until_key(x, y, pc::WANT_NUMBER);
         read_number_entry(x, y, 0, 1, buffer);
     }
 }
@@ -122,7 +122,8 @@ void read_one_digit(char* buffer, int x, int y, int size) {
 // entry that follows. Every question starts here, so keys typed before it
 // (pressed during the praise, tune or animation of the one before) are
 // dropped first: only keys pressed while the question is up answer it.
-void blink_cursor_until_key(int x, int y) {
+void blink_cursor_until_key(int x, int y, uint32_t keys) {
+    pc::expect_keys(keys);
     pc::flush_keys();
     while (!pc::kbhit()) {
         gfx::outtextxy(x, y, "?");
@@ -134,9 +135,9 @@ void blink_cursor_until_key(int x, int y) {
     }
 }
 
-void blink_cursor_right(int x, int y) {
+void blink_cursor_right(int x, int y, uint32_t keys) {
     gfx::settextjustify(gfx::RIGHT_TEXT, gfx::CENTER_TEXT);
-    blink_cursor_until_key(x, y);
+    blink_cursor_until_key(x, y, keys);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
 }
 
@@ -155,6 +156,7 @@ void wait_space_bar(int size) {
     beep(880, 80);
     wait_ms(session.speed_factor * 5);
     beep(1400, 80);
+    pc::expect_keys(pc::WANT_SPACE | pc::WANT_ANY);
     pc::getch();
 }
 

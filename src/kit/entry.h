@@ -1,14 +1,20 @@
 // Keyboard entry and prompts. Buffers hold at least limit + 2 bytes.
 #pragma once
 
+#include <cstdint>
+
+#include "platform/console.h"   // the keys a question takes: pc::WantedKeys
+
 void read_line_centered(int x, int y, int size, int limit, char* buffer);
 void read_line_right(int x, int y, int size, int limit, char* buffer);
 void read_number_entry(int x, int y, int size, int limit, char* buffer);
 void read_one_digit(char* buffer, int x, int y, int size);
 // Puts a question: drops the keys typed before it, then blinks a question
 // mark until a key is waiting (the key is left for the entry).
-void blink_cursor_until_key(int x, int y);
-void blink_cursor_right(int x, int y);
+// The keys the question takes (pc::WantedKeys) are told first, so that a
+// tablet shows them while the question mark blinks.
+void blink_cursor_until_key(int x, int y, uint32_t keys);
+void blink_cursor_right(int x, int y, uint32_t keys);
 void wait_space_bar(int size);
 
 // The low double beep of a key that an entry refuses.

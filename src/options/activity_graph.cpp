@@ -167,12 +167,12 @@ void change_level(GraphScreen& g) {
     // back the level typed for an earlier row.
     std::memset(g.typed, 0, sizeof g.typed);
     const int entry_x = max_x / 24 * 17;
-    blink_cursor_until_key(entry_x, y);
+    blink_cursor_until_key(entry_x, y, pc::WANT_NUMBER);
     read_number_entry(entry_x, y, 0, LEVEL_LIMIT, g.typed);
     int16_t v = typed_decimal(g.typed);
     while (v > top || v < 1) {
         beep(380, 60);
-        blink_cursor_until_key(entry_x, y);
+        blink_cursor_until_key(entry_x, y, pc::WANT_NUMBER);
         read_number_entry(entry_x, y, 0, LEVEL_LIMIT, g.typed);
         v = typed_decimal(g.typed);
     }
@@ -201,6 +201,7 @@ void run_activity_graph() {
     toggle_highlight(g, g.sel);
 
     for (;;) {
+        pc::expect_keys(pc::WANT_UP_DOWN | pc::WANT_ENTER | pc::WANT_ESC);
         const int key = pc::getch();
         if (key == KEY_ESC) return;
         if (key == KEY_DOWN && g.sel < ACTIVITY_ROWS - 1) {

@@ -206,10 +206,12 @@ void show_instructions() {
     const Page index = page_of(index_page);
     print_page(index);
     for (;;) {
+        pc::expect_keys(pc::want_digit(1) | pc::want_digit(2) | pc::want_digit(3) | pc::want_digit(4) | pc::want_digit(5) | pc::want_digit(6) | pc::want_digit(7) | pc::WANT_ESC);
         const int key = pc::getch();
         if (key == KEY_ESC) return;
         if (key < '1' || key > '7') continue;
         print_page(instruction_pages[key - '1']);
+        pc::expect_keys(pc::WANT_ANY);
         pc::getch();
         print_page(index);
     }

@@ -57,7 +57,7 @@ void edit_word_problem_names() {
         // empty name stays empty rather than repeating the last one.
         char item[ITEM_LIMIT + 2] = {};
         char name[NAME_LIMIT + 2] = {};
-        blink_cursor_until_key(unit_x + unit_x / 10, 9 * unit_y);
+        blink_cursor_until_key(unit_x + unit_x / 10, 9 * unit_y, pc::WANT_NUMBER);
         read_line_centered(unit_x + unit_x / 10, 9 * unit_y, 3, ITEM_LIMIT, item);
         const int n = typed_decimal(item);
         if (n < 1 || n > WORD_NAME_COUNT) return;
@@ -65,7 +65,7 @@ void edit_word_problem_names() {
         erase_box(unit_x + unit_x / 20, 8 * unit_y, max_x, 9 * unit_y);
         gfx::settextjustify(gfx::LEFT_TEXT, gfx::BOTTOM_TEXT);
         gfx::outtextxy(unit_x, 11 * unit_y, "Enter new item.");
-        blink_cursor_until_key(unit_x + unit_x / 5, 9 * unit_y);
+        blink_cursor_until_key(unit_x + unit_x / 5, 9 * unit_y, pc::WANT_TEXT | pc::WANT_ENTER | pc::WANT_BACKSPACE);
         read_line_centered(unit_x + unit_x / 5, 9 * unit_y, 3, NAME_LIMIT, name);
         if (std::strlen(name) == NAME_LIMIT + 1) {
             // A name that filled the entry stays drawn, where the next item
@@ -105,6 +105,7 @@ void delete_students() {
     gfx::outtextxy(unit_x - unit_x / 8, 10 * unit_y, "STUDENT RECORDS WILL");
     gfx::outtextxy(unit_x - unit_x / 8, 11 * unit_y, "  ALSO BE DELETED !");
 
+    pc::expect_keys(pc::want_digit(1) | pc::want_digit(2) | pc::want_digit(3) | pc::want_digit(4) | pc::WANT_ESC);
     const int key = pc::getch();
     if (key >= '1' && key <= '3') {
         const int k = key - '1';

@@ -71,6 +71,7 @@ void run_options_menu() {
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
     gfx::outtextxy(unit_x, 9 * unit_y + unit_y / 2, "(Choose a number or <Esc>)");
 
+    pc::expect_keys(pc::want_digit(1) | pc::want_digit(2) | pc::want_digit(3) | pc::want_digit(4) | (two_colour_adapter() ? 0u : pc::want_digit(5)) | pc::WANT_ESC);
     switch (pc::getch()) {
     case KEY_ESC:
         wait_ms(session.speed_factor * 1);
@@ -117,6 +118,7 @@ void run_color_switch() {
     set_text_scale(3);
     gfx::outtextxy(max_x / 2, max_y / 10 * 7, "(Space-bar to switch, ESC to exit)");
 
+    pc::expect_keys(pc::WANT_SPACE | pc::WANT_ESC);
     while (pc::getch() != KEY_ESC) {
         set_text_scale(5);
         if (session.color_mode == 1) {

@@ -48,6 +48,43 @@ bool kbhit() {
 
 void flush_keys() { detail::backend().drop_typed_keys(); }
 
+namespace {
+uint32_t wanted_keys = 0;
+} // namespace
+
+// Told again with the same keys, nothing is traced or passed on: an entry
+// tells its keys at each character.
+void expect_keys(uint32_t keys) {
+    if (keys == wanted_keys) return;
+    wanted_keys = keys;
+    detail::trace("keys " + expected_keys_words(keys));
+    detail::backend().keys_expected(keys);
+}
+
+uint32_t expected_keys() { return wanted_keys; }
+
+std::string expected_keys_words(uint32_t keys) {
+    static const struct {
+        uint32_t bit;
+        const char* word;
+    } key_words[] = {
+        {WANT_ENTER, "enter"}, {WANT_BACKSPACE, "backspace"}, {WANT_ESC, "esc"},
+        {WANT_YES_NO, "yes-no"}, {WANT_TEXT, "text"}, {WANT_UP_DOWN, "up-down"},
+        {WANT_LEFT_RIGHT, "left-right"}, {WANT_PAGES, "pages"}, {WANT_SPACE, "space"},
+        {WANT_ANY, "any"}, {WANT_OPTIONS, "options"}, {WANT_Q, "q"},
+    };
+    std::string words;
+    for (int d = 0; d <= 9; ++d) {
+        if (keys & want_digit(d)) words += static_cast<char>('0' + d);
+    }
+    for (const auto& k : key_words) {
+        if (!(keys & k.bit)) continue;
+        if (!words.empty()) words += ' ';
+        words += k.word;
+    }
+    return words.empty() ? "none" : words;
+}
+
 void clrscr() {
     detail::flush_console_line();
     detail::Screen& s = detail::screen();
@@ -102,6 +139,7 @@ void flush_console_line() {
 
 void reset_console() {
     pending_line().clear();
+    wanted_keys = 0;
     Screen& s = screen();
     std::memset(s.text, ' ', sizeof s.text);
     s.cursor_row = 0;

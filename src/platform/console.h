@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -29,6 +30,33 @@ bool kbhit();   // a key is waiting (it is not taken)
 // tunes, animations) do not answer it unseen. Keys of a headless key script
 // are typed when they are read, so none are dropped there.
 void flush_keys();
+
+// The keys the program's next reads take, told to a screen that offers keys
+// to tap (the page on a tablet); a keyboard types every key as before. Told
+// before each question or wait, and kept until the next. Bit d is the digit d.
+enum WantedKeys : uint32_t {
+    WANT_DIGITS = 0x3FF,
+    WANT_ENTER = 1u << 10,
+    WANT_BACKSPACE = 1u << 11,
+    WANT_ESC = 1u << 12,
+    WANT_YES_NO = 1u << 13,      // y and n
+    WANT_TEXT = 1u << 14,        // a line of letters: a name or a word
+    WANT_UP_DOWN = 1u << 15,
+    WANT_LEFT_RIGHT = 1u << 16,
+    WANT_PAGES = 1u << 17,       // Page Up and Page Down
+    WANT_SPACE = 1u << 18,
+    WANT_ANY = 1u << 19,         // any key goes on
+    WANT_OPTIONS = 1u << 20,     // the teacher options' key (Alt+F9)
+    WANT_Q = 1u << 21,           // q, to quit
+    // A typed number: the digits, Enter and Backspace.
+    WANT_NUMBER = WANT_DIGITS | WANT_ENTER | WANT_BACKSPACE,
+};
+constexpr uint32_t want_digit(int digit) { return 1u << digit; }
+void expect_keys(uint32_t keys);
+// What the program last told (0 before the first), and its words as the
+// trace writes them: "keys 123 esc".
+uint32_t expected_keys();
+std::string expected_keys_words(uint32_t keys);
 
 // Text screen (shown while graphics is off: after restorecrtmode or
 // closegraph). Output wraps at 80 columns and scrolls after 25 lines.

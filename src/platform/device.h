@@ -74,6 +74,7 @@ public:
     // types each key when it is read, so the headless backend keeps them.
     virtual void drop_typed_keys() {}
     virtual void file_replaced(const std::string&) {} // a file was written whole (write_file_atomic)
+    virtual void keys_expected(uint32_t) {}           // the program told what its reads take
 };
 
 // The active backend. Until one is set, a quiet stand-in answers: no keys

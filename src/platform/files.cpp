@@ -290,11 +290,13 @@ bool write_file_atomic(const std::string& path, const uint8_t* bytes, size_t cou
         mode = 0666 & ~mask;
     }
     // The held file stays held: the new file is locked before it takes the
-    // old one's place, so no other program can take it in between.
+    // old one's place, so no other program can take it in between. Where the
+    // file system cannot lock (a program started with --no-lock) the new file
+    // is still the one held, so that the next save knows it as its own.
     struct stat held {};
     const bool move_hold = held_fd >= 0 && exists && ::fstat(held_fd, &held) == 0 &&
-                           held.st_dev == old.st_dev && held.st_ino == old.st_ino &&
-                           ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+                           held.st_dev == old.st_dev && held.st_ino == old.st_ino;
+    if (move_hold) (void)::flock(fd, LOCK_EX | LOCK_NB);
 
     bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, bytes, count) && ::fsync(fd) == 0;
     ok = ok && std::rename(temp.c_str(), real.c_str()) == 0;

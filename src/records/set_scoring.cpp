@@ -9,6 +9,7 @@
 #include "kit/sound.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
+#include "records/records_file.h"
 #include "records/student_table.h"
 #include "shell/session_state.h"
 
@@ -26,8 +27,11 @@ void record_set(int slot_word) {
                           : int16_t{0};
     right = static_cast<int16_t>(right + session.set_right);
     tried = static_cast<int16_t>(tried + session.problems_per_set);
+    if (percent >= 74) level = static_cast<int16_t>(level + 1);
+    // The set is kept at once, so that a power cut or a closed browser tab
+    // loses no finished set. A failure here shows at the exit's save.
+    save_records();
     if (percent >= 74) {
-        level = static_cast<int16_t>(level + 1);
         show_set_praise();
         wait_ms(session.speed_factor * 40);
     }

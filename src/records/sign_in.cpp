@@ -33,6 +33,7 @@ void copy_name(char (&to)[NAME_SIZE], const char (&from)[NAME_SIZE]) {
 
 // Reads keys until y, Y, n or N; true for yes.
 bool read_yes_no() {
+    pc::expect_keys(pc::WANT_YES_NO);
     for (;;) {
         const int key = pc::getch();
         if (key == 'y' || key == 'Y') return true;
@@ -62,6 +63,7 @@ void file_full_notice() {
     beep(320, 80);
     wait_ms(session.speed_factor * 20);
     gfx::outtextxy(ux, uy * 8, "(Press space-bar to continue)");
+    pc::expect_keys(pc::WANT_SPACE | pc::WANT_ANY);
     pc::getch();
     // The questions' panel that follows is shorter and would leave the
     // lower half of this line showing.
@@ -146,6 +148,7 @@ void sign_in() {
     beep(680, 200);
     wait_ms(session.speed_factor * 2);
     beep(680, 200);
+    pc::expect_keys(pc::WANT_ANY);
     pc::getch();
 
     gfx::setcolor(session.fg_color);
@@ -286,6 +289,7 @@ void read_name(char* buffer, bool first) {
     const int ux = session.unit_x;
     const int uy = session.unit_y;
     int i = 0;
+    pc::expect_keys(pc::WANT_TEXT | pc::WANT_ENTER | pc::WANT_BACKSPACE);
     while (i < NAME_LIMIT) {
         const int key = pc::getch();
         if (first && i == 0 && (key == pc::KEY_ENTER || key == 0)) {

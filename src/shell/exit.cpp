@@ -67,6 +67,7 @@ void run_exit() {
         draw_bold_text(ux, uy * 8 + uy / 4, 0, "Exit Tallybrook 1+2 ?");
         gfx::outtextxy(ux, uy * 9 + uy / 3, "'y' = yes     'n'= no");
 
+        pc::expect_keys(pc::WANT_YES_NO);
         const int key = pc::getch();
         if (key != 'n' && key != 'N') leave_program();
 

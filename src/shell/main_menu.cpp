@@ -7,6 +7,7 @@
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "options/options.h"
+#include "records/records_file.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -56,6 +57,7 @@ void sub_menu_prompt() {
 // choice and draw the sub-menu again, other keys are ignored.
 void run_sub_menu(void (*draw)(), void (*choose)(int, const ActivityHooks&), bool resets_praise) {
     for (;;) {
+        pc::expect_keys(pc::want_digit(1) | pc::want_digit(2) | pc::want_digit(3) | pc::WANT_ESC);
         const int key = pc::getch();
         if (resets_praise) session.praise_count = 0;
         session.set_right = 0;
@@ -76,12 +78,15 @@ void run_main_menu() {
     // From here on the records hold a signed-in student's work: closing the
     // window leaves as the exit question's "yes" does.
     pc::on_window_close(leave_on_window_close);
+    // A child just signed in (a new name perhaps) is kept at once.
+    save_records();
     gfx::clearviewport();
     pc::srand(static_cast<unsigned>(pc::time_of_day()));
     gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
     draw_main_menu();
     session.unit_x = static_cast<int16_t>(session.max_x / 2);
     for (;;) {
+        pc::expect_keys(pc::want_digit(1) | pc::want_digit(2) | pc::want_digit(3) | pc::want_digit(4) | pc::WANT_ESC | pc::WANT_OPTIONS);
         const int key = pc::getch();
         switch (key) {
         case pc::KEY_ESC:
@@ -109,6 +114,7 @@ void run_main_menu() {
             break;
         case OPTIONS_KEY:
             run_options_menu();
+            save_records();   // names, levels or records changed by the teacher
             draw_main_menu();
             break;
         default:

@@ -231,9 +231,9 @@ TEST_F(KitEntry, BlinkingQuestionMark) {
         gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
         unsigned long long t0 = pc::now_ms();
         if (c.right)
-            blink_cursor_right(400, 240);
+            blink_cursor_right(400, 240, pc::WANT_NUMBER);
         else
-            blink_cursor_until_key(400, 240);
+            blink_cursor_until_key(400, 240, pc::WANT_NUMBER);
         unsigned long long t1 = pc::now_ms();
         std::vector<TextDraw> draws = text_draws();
         ASSERT_TRUE(pc::kbhit());
@@ -327,9 +327,9 @@ TEST_F(KitEntry, KeysTypedBeforeAQuestionDoNotAnswerIt) {
         pc::detail::set_backend(std::make_unique<RealTimeKeyboard>(c.ahead, c.answer));
         char buffer[8] = "";
         if (c.kind == RIGHT)
-            blink_cursor_right(400, 240);
+            blink_cursor_right(400, 240, pc::WANT_NUMBER);
         else
-            blink_cursor_until_key(400, 240);
+            blink_cursor_until_key(400, 240, pc::WANT_NUMBER);
         run(c.kind, 400, 240, 3, buffer);
         std::string expected = c.answer;
         expected.pop_back();

@@ -162,7 +162,7 @@ void run_block_sum(int box, int operation, int difficulty) {
         answer = n.result;
         break;
     }
-    blink_cursor_until_key(cursor_x, y);
+    blink_cursor_until_key(cursor_x, y, pc::WANT_NUMBER);
     check_block_sum_answer(answer, n.first, n.second, n.result, entry_x, y);
 }
 
@@ -204,7 +204,7 @@ void check_block_sum_answer(int16_t answer, int16_t first, int16_t second, int16
     wait_ms(session.speed_factor * 3);
     beep(150, 40);
     set_text_scale(8);
-    blink_cursor_until_key(ex, ey);
+    blink_cursor_until_key(ex, ey, pc::WANT_NUMBER);
     set_text_scale(4);
     erase_text(mx / 2, my / 5 * 4, "Please try again.");
     set_text_scale(8);

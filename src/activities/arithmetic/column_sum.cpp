@@ -93,7 +93,7 @@ void run_column_sum(int box, int operation, int difficulty) {
         answer = n.result;
         break;
     }
-    blink_cursor_right(xr, blank_y);
+    blink_cursor_right(xr, blank_y, pc::WANT_NUMBER);
     check_column_answer(answer, n.first, n.second, n.result, xr, blank_y);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
 }
@@ -156,7 +156,7 @@ void check_column_answer(int16_t answer, int16_t first, int16_t second, int16_t 
     wait_ms(session.speed_factor * 3);
     beep(150, 40);
     set_text_scale(8);
-    blink_cursor_right(ex, ey);
+    blink_cursor_right(ex, ey, pc::WANT_NUMBER);
     set_text_scale(4);
     gfx::settextjustify(gfx::RIGHT_TEXT, gfx::CENTER_TEXT);
     erase_text(mx / 10 * 6, my / 5 * 4, "Please try again.");

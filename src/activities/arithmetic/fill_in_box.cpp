@@ -38,7 +38,7 @@ void draw_answer_boxes(int ux, int uy, bool tens) {
 void read_digit_at(int x, int y, char* typed, bool tens) {
     const int ux = session.unit_x;
     const int uy = session.unit_y;
-    blink_cursor_until_key(x, y);
+    blink_cursor_until_key(x, y, pc::WANT_NUMBER);
     read_number_entry(x, y, 0, 2, typed);
     const bool refused = std::strlen(typed) >= 2;
     read_one_digit(typed, x, y, 6);

@@ -63,6 +63,7 @@ void run_times_drill() {
     set_text_scale(4);
     gfx::outtextxy(mx / 2, my / 3, "Press 1, 2, 3, 4, or 5");
 
+    pc::expect_keys(pc::want_digit(1) | pc::want_digit(2) | pc::want_digit(3) | pc::want_digit(4) | pc::want_digit(5));
     int key = pc::getch();
     while (key < '1' || key > '5') {
         beep(237, 40);
@@ -103,6 +104,7 @@ void drill_times_table(int n, int max_multiplier, int per_row) {
 
     char multiplier_text[8] = "";
     char product_text[8] = "";
+    pc::expect_keys(pc::want_digit(n) | pc::WANT_Q);
     int key = pc::getch();
     while (key != 'Q' && key != 'q') {
         // Take away the line shown before.

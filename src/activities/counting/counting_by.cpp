@@ -81,12 +81,14 @@ void run_counting_lesson(int16_t step) {
     static const char* const continue_lines[] = {"(Press", "space-bar", "to", "continue)"};
     write_lines(continue_lines, 4, 6);
     session.unit_x = static_cast<int16_t>(session.max_x / 2);
+    pc::expect_keys(pc::WANT_SPACE | pc::WANT_ANY);
     pc::getch();
 }
 
 void run_counting_by() {
     do {
         count_by_chosen_number();
+        pc::expect_keys(pc::WANT_ANY | pc::WANT_ESC);
     } while (pc::getch() != pc::KEY_ESC);
     session.unit_x = static_cast<int16_t>(session.max_x / 2);
 }
@@ -104,6 +106,7 @@ void count_by_chosen_number() {
 
     set_text_scale(5);
     char chosen[5] = {};
+    pc::expect_keys(pc::WANT_NUMBER);
     read_line_centered(session.unit_x, session.unit_y * 2, 0, 3, chosen);
     int value = typed_number(chosen);
     while (value > 20 || value < 1) {

@@ -40,7 +40,7 @@ void draw_answer_box() {
 int read_pattern_answer(char* answer) {
     const int x = session.unit_x * 9;
     const int y = session.unit_y * 6;
-    blink_cursor_until_key(x, y);
+    blink_cursor_until_key(x, y, pc::WANT_NUMBER);
     read_line_centered(x, y, 0, 2, answer);
     return typed_number(answer);
 }

@@ -95,7 +95,7 @@ int choose_shape(int x, int y0, int size, int n, int erase_bottom) {
         erase_box(x - size / 3, y0 - (size + size / 8), x + size / 3 * 4, erase_bottom);
         draw_pattern_shape(x, y0, size, n + 1, n);
         set_text_scale(4);
-        blink_cursor_until_key(x + size / 2, y0 - size / 10);
+        blink_cursor_until_key(x + size / 2, y0 - size / 10, pc::WANT_SPACE | pc::WANT_ENTER);
         ++session.current_shape;
     }
     --session.current_shape;
@@ -141,7 +141,7 @@ void run_shape_pattern(int level) {
     gfx::outtextxy(session.max_x / 2, session.max_y / 10 * 8, choose_prompt);
     set_text_scale(4);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::BOTTOM_TEXT);
-    blink_cursor_until_key(x + size / 2, y0 - size / 10);
+    blink_cursor_until_key(x + size / 2, y0 - size / 10, pc::WANT_SPACE | pc::WANT_ENTER);
     ++session.current_shape;
 
     // First choice.
@@ -160,7 +160,7 @@ void run_shape_pattern(int level) {
     set_text_scale(4);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::BOTTOM_TEXT);
     gfx::outtextxy(session.max_x / 2, session.max_y / 20 * 19, try_again_text);
-    blink_cursor_until_key(x + size / 2, y0 - size / 10);
+    blink_cursor_until_key(x + size / 2, y0 - size / 10, pc::WANT_SPACE | pc::WANT_ENTER);
     gfx::setcolor(0);
     gfx::outtextxy(session.max_x / 2, session.max_y / 20 * 19, try_again_text);
     gfx::setcolor(session.fg_color);

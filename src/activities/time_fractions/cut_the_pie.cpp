@@ -61,7 +61,7 @@ void run_cut_the_pie() {
     gfx::setcolor(session.fg_color);
 
     set_text_scale(5);
-    blink_cursor_until_key(px, py);
+    blink_cursor_until_key(px, py, (pc::WANT_DIGITS & ~(pc::want_digit(0) | pc::want_digit(1))) | pc::WANT_ESC);
     session.unit_x = static_cast<int16_t>(max_x / 20);
     session.unit_y = static_cast<int16_t>(max_y / 12);
 

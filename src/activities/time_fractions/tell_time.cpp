@@ -57,7 +57,7 @@ void draw_answer_boxes() {
 // Blinks the question mark at the point, then reads up to three characters
 // there. The boxes are drawn again afterwards when asked.
 void ask_at(int x, int y, char* entry, bool redraw_boxes) {
-    blink_cursor_until_key(x, y);
+    blink_cursor_until_key(x, y, pc::WANT_NUMBER);
     read_number_entry(x, y, 0, 2, entry);
     if (redraw_boxes) draw_answer_boxes();
 }
@@ -146,6 +146,7 @@ bool show_demo_time(int hour, int minutes) {
     }
     time_in_words(words, hour, minutes / 15);
     draw_demo_texts(digital, words);
+    pc::expect_keys(pc::WANT_ANY | pc::WANT_ESC);
     if (pc::getch() == KEY_ESC) return false;
     gfx::setcolor(0);
     draw_demo_texts(digital, words);
@@ -281,6 +282,7 @@ void offer_clock_demo() {
     gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
     gfx::outtextxy(max_x / 2, max_y / 10 * 4 + max_y / 20, "See Clock Demo?");
     gfx::outtextxy(max_x / 2, max_y / 5 * 3, "y = yes    n = no");
+    pc::expect_keys(pc::WANT_YES_NO);
     const int key = pc::getch();
     if (key == 'y' || key == 'Y') run_clock_demo();
 }

@@ -135,7 +135,7 @@ void run_which_is_more(int level) {
     gfx::rectangle(max_x / 10 * 6 - max_x / 40, max_y / 40 * 24 - max_y / 60, max_x / 10 * 7, max_y / 40 * 31);
     gfx::setcolor(session.fg_color);
 
-    blink_cursor_until_key(entry_x(), entry_y());
+    blink_cursor_until_key(entry_x(), entry_y(), pc::WANT_NUMBER);
     check_which_is_more(larger, left, right);
 }
 
@@ -159,7 +159,7 @@ void check_which_is_more(int answer, int left, int right) {
     wait_ms(session.speed_factor * 3);
     beep(150, 40);
     set_text_scale(8);
-    blink_cursor_until_key(entry_x(), entry_y());
+    blink_cursor_until_key(entry_x(), entry_y(), pc::WANT_NUMBER);
     set_text_scale(4);
     gfx::setcolor(0);
     gfx::outtextxy(message_x(), message_y(), "Please try again.");

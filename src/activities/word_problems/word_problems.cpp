@@ -53,7 +53,7 @@ void erase_text(int x, int y, const char* text) {
 // answer is 0, insists on a single digit. Returns the number typed.
 int read_answer(int x, int y, int16_t answer, char* buffer) {
     set_text_scale(6);
-    blink_cursor_until_key(x - session.max_x / 100, y);
+    blink_cursor_until_key(x - session.max_x / 100, y, pc::WANT_NUMBER);
     read_number_entry(x, y, 0, 2, buffer);
     if (answer == 0) read_one_digit(buffer, x, y, 6);
     return typed_number(buffer);

@@ -26,7 +26,17 @@
 //   tbTrace                       an array: when present, the trace lines
 //                                 ("TIME EVENT") are pushed to it (tests)
 //   tbMute(on)                    sound off or on
-// and calls web_page_hidden() when the page is hidden or closed.
+//   tbExpectKeys(keys)            the keys the program's reads take now
+//                                 (pc::WantedKeys), for the keys on the screen
+// and calls
+//   web_key(code, key, modifiers) for each key pressed on the keyboard (not
+//                                 in the page's own fields); 1: the page
+//                                 keeps the key from the browser
+//   web_type(byte, scan)          for a key tapped on the screen: its byte,
+//                                 or 0 and the scan code of an extended key
+//   web_type_text(text)           for text typed into the page's name field
+//   web_save_records()            to have the records saved as they stand
+//                                 (the page hidden or closed, a download)
 //
 // In this build the backend that shows a window is this one: the program
 // starts it as it starts the desktop window. There is no headless mode.
@@ -35,6 +45,7 @@
 #include "platform/frame_pacer.h"
 #include "platform/headless.h"
 #include "platform/key_queue.h"
+#include "platform/keyboard_bytes.h"
 #include "platform/trace.h"
 #include "platform/web/web_keys.h"
 
@@ -113,6 +124,10 @@ EM_JS(void, web_mute, (int on), {
     if (Module.tbMute) Module.tbMute(!!on);
 });
 
+EM_JS(void, web_expect_keys, (unsigned keys), {
+    if (Module.tbExpectKeys) Module.tbExpectKeys(keys);
+});
+
 EM_JS(void, web_wake_soon, (), {
     queueMicrotask(function() {
         if (Module.tbWake) Module.tbWake();
@@ -122,7 +137,7 @@ EM_JS(void, web_wake_soon, (), {
 namespace {
 
 // Set by the page; handled by the program the next time it waits.
-bool page_hidden = false;
+bool save_asked = false;
 
 // The C library here starts with a umask that takes every permission away,
 // so a file written whole (the records) could not be read back; the page's
@@ -133,7 +148,61 @@ struct PageUmask {
 
 } // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE void web_page_hidden() { page_hidden = true; }
+extern "C" EMSCRIPTEN_KEEPALIVE void web_save_records() { save_asked = true; }
+
+namespace pc::detail {
+
+namespace {
+
+// The keys typed and tapped, waiting for the program's reads.
+KeyQueue typed_keys;
+
+void type_bytes(const uint8_t* bytes, int count) {
+    if (count <= 0) return;
+    typed_keys.push(bytes, count);   // a full buffer refuses the key
+    web_wake_soon();
+}
+
+} // namespace
+
+} // namespace pc::detail
+
+// The page passes the keyboard's keys here rather than the program listening
+// to the window, so that the page's own fields (a child's name typed on a
+// tablet's keyboard) keep theirs.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_key(const char* code, const char* key, int modifiers) {
+    pc::detail::WebKeyEvent e;
+    e.code = code ? code : "";
+    e.key = key ? key : "";
+    e.shift = (modifiers & 1) != 0;
+    e.ctrl = (modifiers & 2) != 0;
+    e.alt = (modifiers & 4) != 0;
+    e.meta = (modifiers & 8) != 0;
+    const pc::detail::WebKeyBytes k = pc::detail::translate_web_key(e);
+    if (k.toggle_fullscreen) {
+        EM_ASM({
+            if (Module.tbToggleFullscreen) Module.tbToggleFullscreen();
+        });
+    }
+    pc::detail::type_bytes(k.bytes, k.count);
+    return k.keep ? 1 : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_type(int byte, int scan) {
+    if (byte < 0 || byte > 255 || scan < 0 || scan > 255) return;
+    const uint8_t bytes[2] = {static_cast<uint8_t>(byte), static_cast<uint8_t>(scan)};
+    pc::detail::type_bytes(bytes, byte == 0 ? 2 : 1);
+}
+
+// Each character of the text as the keyboard would type it; one that the
+// screen's character set lacks is dropped.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_type_text(const char* text) {
+    if (!text) return;
+    for (const char c : pc::detail::text_to_bytes(text)) {
+        const uint8_t byte = static_cast<uint8_t>(c);
+        pc::detail::type_bytes(&byte, 1);
+    }
+}
 
 namespace pc::detail {
 
@@ -157,10 +226,9 @@ public:
     int finish(int status) override;
     void file_replaced(const std::string&) override { web_store(); }
     void drop_typed_keys() override;
+    void keys_expected(uint32_t keys) override { web_expect_keys(keys); }
 
 private:
-    static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self);
-
     double clock_ms() const { return emscripten_get_now() - start_ms_ - behind_ms_; }
     void pause(double timeout_ms);
     void announce_wait();
@@ -171,7 +239,7 @@ private:
     double start_ms_ = emscripten_get_now();
     double behind_ms_ = 0;   // the program's clock behind the real one
     bool sounding_ = false;  // the speaker is on
-    KeyQueue keys_;
+    KeyQueue& keys_ = typed_keys;
     bool wait_announced_ = false;
     bool finished_ = false;
 
@@ -183,42 +251,19 @@ private:
 
 WebBackend::WebBackend(const Settings& settings) {
     if (settings.mute) web_mute(1);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebBackend::on_key);
+    typed_keys.drop_waiting();
+    web_expect_keys(0);
     draw();
 }
 
-WebBackend::~WebBackend() {
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-}
-
-EM_BOOL WebBackend::on_key(int, const EmscriptenKeyboardEvent* e, void* self) {
-    WebBackend& b = *static_cast<WebBackend*>(self);
-    WebKeyEvent key;
-    key.code = e->code;
-    key.key = e->key;
-    key.shift = e->shiftKey;
-    key.ctrl = e->ctrlKey;
-    key.alt = e->altKey;
-    key.meta = e->metaKey;
-    const WebKeyBytes k = translate_web_key(key);
-    if (k.toggle_fullscreen) {
-        EM_ASM({
-            if (Module.tbToggleFullscreen) Module.tbToggleFullscreen();
-        });
-    }
-    if (k.count > 0) {
-        b.keys_.push(k.bytes, k.count);   // a full buffer refuses the key
-        web_wake_soon();
-    }
-    return k.keep ? EM_TRUE : EM_FALSE;
-}
+WebBackend::~WebBackend() = default;
 
 // Hands control to the page; a hidden page has the records saved first.
 void WebBackend::pause(double timeout_ms) {
     web_wait(timeout_ms);
     last_pause_ms_ = clock_ms();
-    if (page_hidden) {
-        page_hidden = false;
+    if (save_asked) {
+        save_asked = false;
         window_hidden();
     }
 }
@@ -320,8 +365,7 @@ void WebBackend::draw() {
 int WebBackend::finish(int status) {
     if (finished_) return status;
     finished_ = true;
-    // From now on the page's keys are the page's again.
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    web_expect_keys(0);
     draw();
     web_speaker(0, clock_ms());
     trace("exit " + std::to_string(status));
