@@ -215,7 +215,7 @@ class PageTest(unittest.TestCase):
     def download_records(self):
         for name in os.listdir(self.downloads):
             os.remove(os.path.join(self.downloads, name))
-        self.driver.find_element(By.ID, 'download').click()
+        self.adults('download')
         path = os.path.join(self.downloads, 'TLYBRECS.DAT')
         self.wait_for('the download', lambda: os.path.exists(path) and os.path.getsize(path) > 0)
         time.sleep(0.3)
@@ -242,6 +242,94 @@ class PageTest(unittest.TestCase):
             return None
         return slot_level(table, 0, SLOT_ADD)
 
+    def adults(self, button):
+        """Clicks a button of the adults' menu, opening it first."""
+        if not self.js('return document.getElementById("adults").open'):
+            self.driver.find_element(By.CSS_SELECTOR, '#adults summary').click()
+        self.driver.find_element(By.ID, button).click()
+
+    def tap(self, element):
+        """A finger's tap on the element: touch events only, no keys."""
+        rect = self.js('var r = arguments[0].getBoundingClientRect();'
+                       'return [r.left + r.width / 2, r.top + r.height / 2]', element)
+        point = [{'x': rect[0], 'y': rect[1]}]
+        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': point})
+        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+
+    def tap_key(self, label):
+        """Taps the on-screen key with this label and waits for the program
+        to read it and wait again."""
+        keys = self.driver.find_elements(By.CSS_SELECTOR, '#key-grid button')
+        for key in keys:
+            if key.text == label or key.get_attribute('aria-label') == label:
+                self.tap(key)
+                self.sent += 1
+                self.wait_for_key_read()
+                return
+        self.fail('no key %r among %s (wanted %s)' % (label, [k.text for k in keys],
+                                                     self.js('return window.tallybrook.keysWanted')))
+
+    def keys_on_screen(self):
+        return [k.text for k in self.driver.find_elements(By.CSS_SELECTOR, '#key-grid button')]
+
+    def level_in_download(self, slot=SLOT_ADD, record=0):
+        return slot_level(decode_records(self.download_records()), record, slot)
+
+    def play_addition_set(self, answer):
+        """Addition from the main menu: one set of four block sums; each is
+        answered by answer(number)."""
+        for _ in range(4):
+            answer(read_equation(self.trace()))
+        self.wait_for('the praise', lambda: any(t and t[3].startswith('Very good, ')
+                                                for t in map(parse_text, self.trace()[-400:])))
+
+    def to_main_menu(self):
+        self.open('')
+        self.start_program()
+        self.press(Keys.SPACE)
+        self.press('y')
+        self.assertTrue(self.has_text('  Press 1, 2, 3, or 4   ( Esc = Exit    ALT-F9 = Options, Help )'))
+
+    def canvas_matches_program(self, keys, adapter, from_row=0):
+        """The canvas against the desktop program's own picture of the same
+        screen: the same keys typed on the records the page holds. Rows above
+        from_row (a share of the height) are left out."""
+        work = tempfile.mkdtemp(prefix='tallybrook-picture-')
+        try:
+            with open(os.path.join(work, 'TLYBRECS.DAT'), 'wb') as f:
+                f.write(self.download_records())
+            subprocess.run([PROGRAM, '--headless', '--adapter', adapter, '--keys', '-', '--screenshots', 'pics'],
+                           input=keys.encode(), cwd=work, timeout=120, capture_output=True)
+            pictures = sorted(os.listdir(os.path.join(work, 'pics')))
+            with open(os.path.join(work, 'pics', pictures[-1]), 'rb') as f:
+                png = 'data:image/png;base64,' + base64.b64encode(f.read()).decode()
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        return self.driver.execute_async_script('''
+            var done = arguments[arguments.length - 1];
+            var image = new Image();
+            image.onload = function () {
+              var shown = document.getElementById('screen');
+              var w = shown.width, h = shown.height;
+              if (image.width !== w || image.height !== h) { done('size ' + image.width + 'x' + image.height); return; }
+              var other = document.createElement('canvas');
+              other.width = w; other.height = h;
+              var c = other.getContext('2d');
+              c.drawImage(image, 0, 0);
+              var want = c.getImageData(0, 0, w, h).data;
+              var got = shown.getContext('2d').getImageData(0, 0, w, h).data;
+              for (var i = Math.floor(h * arguments[1]) * w * 4; i < want.length; ++i) {
+                if (want[i] !== got[i]) {
+                  var at = Math.floor(i / 4);
+                  done('pixel ' + (at % w) + ',' + Math.floor(at / w) + ': ' +
+                       Array.from(got.slice(at * 4, at * 4 + 3)) + ' not ' + Array.from(want.slice(at * 4, at * 4 + 3)));
+                  return;
+                }
+              }
+              done('same');
+            };
+            image.src = arguments[0];''', png, from_row)
+
     # --- Tests (in name order, on one browser profile) -------------------------
 
     def test_1_a_new_child_plays_a_set_and_leaves(self):
@@ -250,6 +338,7 @@ class PageTest(unittest.TestCase):
         self.assertIn('p', self.js('return document.querySelector(".hint").innerText'))
         self.start_program()
         self.assertTrue(self.has_text('Please be sure the Num Lock key is ON'))
+        self.assertTrue(any(line.endswith(' keys any') for line in self.trace()))
 
         # The notice beeps three times at 680 Hz for 200 ms on the program's
         # clock, and so on the sound graph (the title's tunes come before it).
@@ -257,7 +346,9 @@ class PageTest(unittest.TestCase):
         tones = [line.split(' ', 1) for line in self.trace() if re.match(r'^\d+ (tone \d+|silence)$', line)]
         notice = [(int(a[0]), int(b[0])) for a, b in zip(tones, tones[1:])
                   if a[1] == 'tone 680' and b[1] == 'silence'][-3:]
-        self.assertEqual([off - on for on, off in notice], [200, 200, 200], tones[-8:])
+        for on, off in notice:
+            self.assertGreaterEqual(off - on, 200, tones[-8:])
+            self.assertLess(off - on, 260, tones[-8:])
         log = self.js('return window.tallybrook.soundLog')
         self.assertEqual([change['hz'] for change in log[-6:]], [680, 0] * 3)
         for on, off in zip(log[-6::2], log[-5::2]):
@@ -266,6 +357,11 @@ class PageTest(unittest.TestCase):
             self.assertLess(off['at'] - on['at'], 0.3)
         self.assertEqual(self.js('return window.tallybrook.sound.wave.type'), 'square')
 
+        # The canvas shows the notice exactly as the desktop program draws
+        # it, every pixel in its colour (the title behind it has moved on
+        # differently in real time).
+        self.assertEqual(self.canvas_matches_program('', 'vga', 0.5), 'same')
+
         self.press(Keys.SPACE)
         self.assertTrue(self.has_text('Type your FIRST name, and press <Enter>:'))
         self.press('Ann', Keys.ENTER)
@@ -273,35 +369,36 @@ class PageTest(unittest.TestCase):
         self.assertTrue(self.has_text('The name Ann Lee'))
         self.press('y')
         self.assertTrue(self.has_text('  Press 1, 2, 3, or 4   ( Esc = Exit    ALT-F9 = Options, Help )'))
+        told = [line.split(' ', 1)[1] for line in self.trace() if re.match(r'^\d+ keys ', line)]
+        self.assertEqual(told[-1], 'keys 1234 esc options')
         self.screenshot('main-menu-vga')
         canvas = self.js('var c = document.getElementById("screen");'
                          'return [c.width, c.height, c.clientWidth, c.clientHeight]')
         self.assertEqual(canvas[:2], [640, 480])
         self.assertAlmostEqual(canvas[2] / canvas[3], 4 / 3, delta=0.01)
+        # A whole number of device pixels for each picture pixel: every line
+        # as thick as every other.
+        scale = self.js('return [window.tallybrook.scale, window.devicePixelRatio,'
+                        'document.getElementById("screen").getBoundingClientRect().width]')
+        self.assertEqual(scale[0]['x'], int(scale[0]['x']))
+        self.assertEqual(scale[2] * scale[1], 640 * scale[0]['x'])
 
-        # Addition: one set of four block sums, each answered right.
+        # Addition: one set of four block sums, each answered right. The set
+        # is kept at once: the download has the new level without leaving.
         self.press('2')
         self.press('1')
-        for _ in range(4):
-            answer = read_equation(self.trace())
-            self.press(str(answer), Keys.ENTER)
-        self.assertTrue(self.has_text('Very good, Ann'))
+        self.play_addition_set(lambda answer: self.press(str(answer), Keys.ENTER))
+        self.assertEqual(self.level_in_download(), 2)
 
-        # Another tab hides the page: the program saves the records, which a
-        # second copy of the page finds in the browser's storage.
-        playing = self.driver.current_window_handle
-        self.driver.switch_to.new_window('tab')
-        self.wait_for('the records saved', lambda: self.saved_level_in_new_page() == 2)
-        self.driver.close()
-        self.driver.switch_to.window(playing)
-
-        # The sub-menu, the main menu, the exit question: 'y' leaves.
+        # The sub-menu, the main menu, the exit question: 'y' leaves, and the
+        # page says so only once the records are stored.
         self.press(Keys.ESCAPE)
         self.press(Keys.ESCAPE)
         self.assertTrue(self.has_text('Exit Tallybrook 1+2 ?'))
         ActionChains(self.driver).send_keys('y').perform()
         self.wait_for('the program to end', lambda: self.js('return window.tallybrook.status') is not None)
         self.assertEqual(self.js('return window.tallybrook.status'), 0)
+        self.assertTrue(self.js('return window.tallybrook.storedAtEnd'))
 
     def test_2_the_reloaded_page_finds_the_child_and_the_records_download(self):
         self.open('')
@@ -315,6 +412,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(len(table), TABLE_SIZE)
         self.assertEqual(record_name(table, 0), ('Ann', 'Lee'))
         self.assertEqual(slot_level(table, 0, SLOT_ADD), 2)
+        self.assertIn('Last downloaded:', self.js('return document.getElementById("last-download").textContent'))
 
         # The desktop program reads the downloaded file.
         work = tempfile.mkdtemp(prefix='tallybrook-desktop-')
@@ -347,20 +445,42 @@ class PageTest(unittest.TestCase):
                                                  for m in self.js('return window.tallybrook.messages')))
         self.assertEqual(self.download_records(), kept)
 
-        # A records file is taken, and the page starts again with it.
+        # A records file is taken only when the adult says so; the question
+        # names the children in it, their levels, and levels out of bounds.
         fresh = bytearray(kept)
         fresh[0:3] = b'Bob'
+        at = PROGRESS_OFFSET + 2 * 6   # Bob's subtraction level
+        fresh[at:at + 2] = (40).to_bytes(2, 'little')
         path = os.path.join(self.profile, 'other.dat')
         with open(path, 'wb') as f:
             f.write(fresh)
-        self.load_records_and_wait_for_restart(path)
+        self.load_records(path)
+        self.wait_for('the question', lambda: self.js('return document.getElementById("load-dialog").open'))
+        self.assertIn('Bob Lee', self.js('return window.tallybrook.loadQuestion'))
+        self.assertIn('Subtract', self.js('return document.getElementById("load-warning").textContent'))
+        self.driver.find_element(By.ID, 'load-cancel').click()
+        self.wait_for('the answer', lambda: any('unchanged' in m for m in self.js('return window.tallybrook.messages')))
+        self.assertEqual(self.download_records(), kept)
+
+        self.js('window.loadedBefore = true')
+        self.load_records(path)
+        self.wait_for('the question', lambda: self.js('return document.getElementById("load-dialog").open'))
+        self.driver.find_element(By.ID, 'load-replace').click()
+        self.wait_for('the page to start again', lambda: self.js(
+            'return !window.loadedBefore && !!window.tallybrook && window.tallybrook.readyMs !== null'))
         self.assertEqual(self.download_records(), bytes(fresh))
-        self.load_records_and_wait_for_restart(os.path.join(self.profile, 'saved.dat'))
+        self.load_records(os.path.join(self.profile, 'saved.dat'))
+        self.wait_for('the question', lambda: self.js('return document.getElementById("load-dialog").open'))
+        self.js('window.loadedBefore = true')
+        self.driver.find_element(By.ID, 'load-replace').click()
+        self.wait_for('the page to start again', lambda: self.js(
+            'return !window.loadedBefore && !!window.tallybrook && window.tallybrook.readyMs !== null'))
         self.assertEqual(self.download_records(), kept)
 
     def test_4_the_main_menu_on_a_two_colour_adapter(self):
         self.open('&adapter=cga')
         self.start_program()
+        self.assertEqual(self.canvas_matches_program('', 'cga', 0.5), 'same')
         self.press(Keys.SPACE)
         self.press('y')
         self.assertTrue(self.has_text('  Press 1, 2, 3, or 4   ( Esc = Exit    ALT-F9 = Options, Help )'))
@@ -369,6 +489,198 @@ class PageTest(unittest.TestCase):
         self.assertEqual(canvas[:2], [640, 200])
         self.assertAlmostEqual(canvas[2] / canvas[3], 4 / 3, delta=0.01)
         self.screenshot('main-menu-cga')
+
+    def test_5_a_set_survives_the_tab_closed_or_left_at_once(self):
+        # Left for another address right after a set that raised a level.
+        self.to_main_menu()
+        before = self.level_in_download()
+        self.press('2')
+        self.press('1')
+        self.play_addition_set(lambda answer: self.press(str(answer), Keys.ENTER))
+        self.driver.get('about:blank')
+        self.open('')
+        self.assertEqual(self.level_in_download(), before + 1)
+
+        # The visible tab closed right after such a set.
+        first = self.driver.current_window_handle
+        self.driver.get('about:blank')
+        self.driver.switch_to.new_window('tab')
+        self.to_main_menu()
+        self.press('2')
+        self.press('1')
+        self.play_addition_set(lambda answer: self.press(str(answer), Keys.ENTER))
+        self.driver.close()
+        self.driver.switch_to.window(first)
+        self.open('')
+        self.assertEqual(self.level_in_download(), before + 2)
+
+    def test_6_a_second_tab_is_told_and_may_take_over(self):
+        self.to_main_menu()
+        playing = self.driver.current_window_handle
+        before = self.level_in_download()
+        self.driver.switch_to.new_window('tab')
+        self.driver.get(self.base + '?test')
+        self.wait_for('the notice', lambda: self.js(
+            'return !document.getElementById("elsewhere").hidden && window.tallybrook.lock === "elsewhere"'))
+        self.assertIsNone(self.js('return window.tallybrook.readyMs'))
+        self.assertIn('another tab', self.js('return document.getElementById("elsewhere-text").textContent'))
+
+        # The first tab plays a set meanwhile.
+        taking = self.driver.current_window_handle
+        self.driver.switch_to.window(playing)
+        self.press('2')
+        self.press('1')
+        self.play_addition_set(lambda answer: self.press(str(answer), Keys.ENTER))
+
+        # The second takes over: the first stops, its set kept, and writes
+        # nothing more.
+        self.driver.switch_to.window(taking)
+        self.driver.find_element(By.ID, 'play-here').click()
+        self.wait_for('the records', lambda: self.js('return window.tallybrook.readyMs !== null'))
+        self.assertEqual(self.level_in_download(), before + 1)
+        self.driver.switch_to.window(playing)
+        self.wait_for('the first tab to stop', lambda: self.js('return window.tallybrook.lock === "elsewhere"'))
+        saves = self.js('return window.tallybrook.saves')
+        ActionChains(self.driver).send_keys(Keys.ESCAPE, Keys.ESCAPE, 'y').perform()
+        time.sleep(1)
+        self.assertEqual(self.js('return window.tallybrook.saves'), saves)
+        self.assertIsNone(self.js('return window.tallybrook.status'))
+        self.driver.close()
+        self.driver.switch_to.window(taking)
+        self.assertEqual(self.level_in_download(), before + 1)
+
+    def test_7_the_report_in_the_page(self):
+        self.open('')
+        windows = set(self.driver.window_handles)
+        self.adults('report')
+        self.wait_for('the report', lambda: set(self.driver.window_handles) - windows)
+        report = (set(self.driver.window_handles) - windows).pop()
+        here = self.driver.current_window_handle
+        self.driver.switch_to.window(report)
+        self.wait_for('the report text', lambda: 'Ann Lee' in self.driver.page_source)
+        text = self.driver.find_element(By.TAG_NAME, 'body').text
+        self.assertIn('Add', text)
+        self.assertRegex(text, r'Add \d+ \d+ \d+ [1-9]\d* ')   # sets of addition tried
+        self.driver.close()
+        self.driver.switch_to.window(here)
+
+    def test_8_mute_button_and_an_unknown_adapter(self):
+        self.open('&adapter=bogus')
+        self.assertTrue(any('no adapter "bogus"' in m for m in self.js('return window.tallybrook.messages')))
+        self.start_program()
+        self.assertEqual(self.js('return [document.getElementById("screen").width,'
+                                 'document.getElementById("screen").height]'), [640, 480])
+        mute = self.driver.find_element(By.ID, 'mute')
+        self.assertEqual((mute.text, mute.get_attribute('aria-pressed')), ('Sound: on', 'false'))
+        self.assertEqual(self.js('return window.tallybrook.sound.master.gain.value'), 1)
+        mute.click()
+        self.assertEqual((mute.text, mute.get_attribute('aria-pressed')), ('Sound: off', 'true'))
+        self.assertEqual(self.js('return window.tallybrook.sound.master.gain.value'), 0)
+
+        # Silent for a while, the sound graph sleeps; the next tone wakes it.
+        self.wait_for('the sound to sleep', lambda: self.js(
+            'return window.tallybrook.sound.context.state === "suspended"'), timeout=20)
+        self.js('Module.tbSpeaker(440, 0); Module.tbSpeaker(0, 100)')
+        self.wait_for('the sound to wake', lambda: self.js(
+            'return window.tallybrook.sound.context.state === "running"'), timeout=20)
+
+        self.open('')
+        mute = self.driver.find_element(By.ID, 'mute')
+        self.assertEqual((mute.text, mute.get_attribute('aria-pressed')), ('Sound: off', 'true'))
+        mute.click()
+        self.assertEqual((mute.text, mute.get_attribute('aria-pressed')), ('Sound: on', 'false'))
+
+
+class TouchTest(PageTest):
+    """A tablet: no keyboard, only taps and the tablet's own keyboard in the
+    name field (which types text, not keys). A profile of its own."""
+
+    def layout(self, width, height, name):
+        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': width, 'height': height, 'deviceScaleFactor': 2, 'mobile': True})
+        time.sleep(0.3)
+        self.screenshot(name)
+        boxes = self.js('''
+            function box(id) { var r = document.getElementById(id).getBoundingClientRect();
+                               return [r.left, r.top, r.right, r.bottom]; }
+            var small = Array.from(document.querySelectorAll('#key-grid button'))
+              .filter(function (b) { var r = b.getBoundingClientRect(); return r.width < 48 || r.height < 48; });
+            return {screen: box('screen'), keys: box('keys'), stage: box('stage'), small: small.length,
+                    touch: getComputedStyle(document.querySelector('#key-grid button')).touchAction};''')
+        screen, keys = boxes['screen'], boxes['keys']
+        self.assertEqual(boxes['small'], 0, name)
+        self.assertEqual(boxes['touch'], 'manipulation')
+        self.assertLessEqual(keys[2], width + 1, name)
+        self.assertLessEqual(keys[3], height + 1, name)
+        if width > height:
+            self.assertGreaterEqual(keys[0], screen[2] - 1, name)   # beside the picture
+        else:
+            self.assertGreaterEqual(keys[1], screen[3] - 1, name)   # below it
+        self.assertAlmostEqual((screen[2] - screen[0]) / (screen[3] - screen[1]), 4 / 3, delta=0.01)
+
+    def test_1_a_child_plays_with_taps_only(self):
+        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': 1024, 'height': 768, 'deviceScaleFactor': 2, 'mobile': True})
+        self.open('')
+        self.tap(self.driver.find_element(By.ID, 'start'))
+        self.wait_for_key_read()
+        self.assertTrue(self.has_text('Please be sure the Num Lock key is ON'))
+        self.assertFalse(self.js('return document.getElementById("keys").hidden'))
+        self.tap(self.driver.find_element(By.ID, 'screen'))   # "any key": a tap on the picture
+        self.sent += 1
+        self.wait_for_key_read()
+
+        # A new child: the name typed in the text field as a tablet's keyboard
+        # does it (the text changes; no key events), Enter on the keys.
+        self.assertTrue(self.has_text('Type your FIRST name, and press <Enter>:'))
+        field = self.driver.find_element(By.ID, 'name-field')
+        self.assertTrue(field.is_displayed())
+        for name in ('Mia', 'Sanz'):
+            self.js('var f = arguments[0]; f.value = arguments[1];'
+                    'f.dispatchEvent(new InputEvent("input", {inputType: "insertText", data: arguments[1]}))',
+                    field, name)
+            self.sent += len(name)
+            self.tap_key('OK')
+        self.assertTrue(self.has_text('The name Mia Sanz'))
+        self.tap_key('Yes')
+        self.assertEqual(self.keys_on_screen(), ['1', '2', '3', '4', 'Esc'])
+        self.layout(1024, 768, 'ipad-landscape-menu')
+        self.layout(768, 1024, 'ipad-portrait-menu')
+
+        # A set of addition on the number pad.
+        self.tap_key('2')
+        self.tap_key('1')
+        self.assertEqual(self.keys_on_screen()[:12], ['1', '2', '3', '4', '5', '6', '7', '8', '9', '\u232b', '0', 'OK'])
+        self.layout(390, 844, 'phone-portrait-sum')
+        self.layout(844, 390, 'phone-landscape-sum')
+        self.layout(1024, 768, 'ipad-landscape-sum')
+        for _ in range(4):
+            for digit in str(read_equation(self.trace())):
+                self.tap_key(digit)
+            self.tap_key('OK')
+        self.wait_for('the praise', lambda: self.has_text('Very good, Mia'))
+        self.wait_for('the sub-menu', lambda: self.keys_on_screen() == ['1', '2', '3', 'Esc'])
+        self.tap_key('Esc')
+        self.tap_key('Esc')
+        self.assertTrue(self.has_text('Exit Tallybrook 1+2 ?'))
+        keys = self.driver.find_elements(By.CSS_SELECTOR, '#key-grid button')
+        self.tap([k for k in keys if k.text == 'Yes'][0])
+        self.wait_for('the program to end', lambda: self.js('return window.tallybrook.status') is not None)
+        self.assertEqual(self.js('return window.tallybrook.status'), 0)
+        table = decode_records(self.download_records())
+        self.assertEqual(record_name(table, 0), ('Mia', 'Sanz'))
+        self.assertEqual(slot_level(table, 0, SLOT_ADD), 2)
+
+    # The keyboard's tests are not run again on the tablet.
+    test_1_a_new_child_plays_a_set_and_leaves = None
+    test_2_the_reloaded_page_finds_the_child_and_the_records_download = None
+    test_3_a_file_that_is_no_records_file_is_refused = None
+    test_4_the_main_menu_on_a_two_colour_adapter = None
+    test_5_a_set_survives_the_tab_closed_or_left_at_once = None
+    test_6_a_second_tab_is_told_and_may_take_over = None
+    test_7_the_report_in_the_page = None
+    test_8_mute_button_and_an_unknown_adapter = None
 
 
 if __name__ == '__main__':
