@@ -35,6 +35,7 @@ RECORD_SIZE = 508
 TABLE_SIZE = 3 * RECORD_SIZE
 PROGRESS_OFFSET = 18 + 18 + 12 * 12 + 12 * 20   # the progress slots in a record
 SLOT_ADD = 1
+WANT_ANY = 1 << 19     # the program's reads take any key
 STEP_TIMEOUT = 90   # seconds; the program runs in real time on a busy machine
 
 
@@ -72,8 +73,9 @@ def parse_text(line):
 
 
 def read_equation(trace):
-    """The block sum on the screen: the texts since the last clear, the
-    numbers placed by the sign and the "=", the missing one answered."""
+    """The sum on the screen (in a row or in a column): the texts since the
+    last clear, the numbers placed by the sign and the "=", the missing one
+    answered."""
     start = 0
     for i, line in enumerate(trace):
         if line.split(' ', 2)[1:2] == ['clear']:
@@ -96,21 +98,28 @@ def read_equation(trace):
         elif s.isdigit():
             numbers.append((x, ty, int(s)))
     first = second = result = None
+    across = equals_x is not None and any(ty == y for _, ty, _ in numbers)
     for x, ty, value in numbers:
-        if ty != y:
-            continue
-        if x < sign_x:
+        if across:
+            if ty != y:
+                continue
+            if x < sign_x:
+                first = value
+            elif x < equals_x:
+                second = value
+            else:
+                result = value
+        elif ty < y - 20:      # a column sum: the first number above the sign's row,
             first = value
-        elif x < equals_x:
+        elif ty <= y + 20:     # the second beside the sign,
             second = value
-        else:
+        else:                  # the result under the line
             result = value
-    ops = {'+': (lambda a, b: a + b), '-': (lambda a, b: a - b), 'x': (lambda a, b: a * b)}
     if first is None:
-        return {'+': result - second, '-': result + second, 'x': result // second}[sign]
+        return {'+': lambda: result - second, '-': lambda: result + second, 'x': lambda: result // second}[sign]()
     if second is None:
-        return {'+': result - first, '-': first - result, 'x': result // first}[sign]
-    return ops[sign](first, second)
+        return {'+': lambda: result - first, '-': lambda: first - result, 'x': lambda: result // first}[sign]()
+    return {'+': lambda: first + second, '-': lambda: first - second, 'x': lambda: first * second}[sign]()
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -275,13 +284,25 @@ class PageTest(unittest.TestCase):
     def level_in_download(self, slot=SLOT_ADD, record=0):
         return slot_level(decode_records(self.download_records()), record, slot)
 
-    def play_addition_set(self, answer):
-        """Addition from the main menu: one set of four block sums; each is
-        answered by answer(number)."""
-        for _ in range(4):
-            answer(read_equation(self.trace()))
-        self.wait_for('the praise', lambda: any(t and t[3].startswith('Very good, ')
-                                                for t in map(parse_text, self.trace()[-400:])))
+    def play_addition_set(self, answer, go_on=None):
+        """Addition from the main menu: one set of sums (as many as the level
+        asks), each answered by answer(number), up to the praise. A wait for
+        the space bar between sums is answered by go_on()."""
+        for _ in range(16):
+            if self.praised():
+                return
+            if self.js('return window.tallybrook.keysWanted') & WANT_ANY:
+                (go_on or (lambda: self.press(Keys.SPACE)))()
+                continue
+            try:
+                value = read_equation(self.trace())
+            except TypeError:
+                self.fail('no sum on the screen: %s' % [line for line in self.trace()[-300:] if ' text ' in line and '"?"' not in line][-30:])
+            answer(value)
+        self.wait_for('the praise', self.praised)
+
+    def praised(self):
+        return any(t and t[3].startswith('Very good, ') for t in map(parse_text, self.trace()[-400:]))
 
     def to_main_menu(self):
         self.open('')
@@ -655,11 +676,12 @@ class TouchTest(PageTest):
         self.layout(390, 844, 'phone-portrait-sum')
         self.layout(844, 390, 'phone-landscape-sum')
         self.layout(1024, 768, 'ipad-landscape-sum')
-        for _ in range(4):
-            for digit in str(read_equation(self.trace())):
+        def tap_answer(answer):
+            for digit in str(answer):
                 self.tap_key(digit)
             self.tap_key('OK')
-        self.wait_for('the praise', lambda: self.has_text('Very good, Mia'))
+        self.play_addition_set(tap_answer, lambda: self.tap_key('Space'))
+        self.assertTrue(self.has_text('Very good, Mia'))
         self.wait_for('the sub-menu', lambda: self.keys_on_screen() == ['1', '2', '3', 'Esc'])
         self.tap_key('Esc')
         self.tap_key('Esc')
