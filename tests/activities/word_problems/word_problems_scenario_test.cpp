@@ -1,5 +1,6 @@
 // Word problems through the whole program: Ann signs in, opens Word Problems
 // from the main menu and answers the stories she reads from the trace.
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -161,6 +162,21 @@ TEST(WordProblemSession, AdditionSetAnsweredFromTheTrace) {
     EXPECT_EQ(slot.level, 2);
     EXPECT_EQ(slot.right, 4);
     EXPECT_EQ(slot.tried, 4);
+
+    // The keys each read takes are told (for keys on a tablet's screen):
+    // numbers for the answers, 1 to 3 and Esc on the sub-menu, y and n last.
+    const std::vector<std::string> told = r.events("keys");
+    EXPECT_NE(std::find(told.begin(), told.end(), "0123456789 enter backspace"), told.end());
+    EXPECT_NE(std::find(told.begin(), told.end(), "123 esc"), told.end());
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), "yes-no");
+
+    // The set is kept as soon as it is scored: a program that stops before
+    // the exit's save (the key script ends at the sub-menu) has it on file.
+    const std::string until_set = keys.substr(0, keys.rfind("Esc Esc"));
+    const scenario::Result stopped = scenario::run(ann_setup(until_set));
+    EXPECT_EQ(stopped.status, 3) << stopped.err;
+    EXPECT_EQ(stopped.table().records[0].progress[SLOT_WORD_ADD].level, 2);
 }
 
 // A subtraction of two equal numbers: "00" is refused with "Enter one digit
