@@ -247,6 +247,54 @@ TEST(ActivityGraph, NewLevelMustLieBetweenOneAndTheTopLevel) {
     EXPECT_EQ(saved.tried, 8);
 }
 
+// Each row's top level, as the graph must know it.
+const int16_t top_levels[ACTIVITY_ROWS] = {5, 9, 7, 4, 5, 4, 4, 4, 3};
+const char* const row_labels[ACTIVITY_ROWS] = {"Counting", "Add", "Subtract", "Multiply", "More or Less", "Tell Time",
+                                               "Word Problems +", "Word Problems -", "Word Problems x"};
+
+// A stored level at a row's top stays; one above it is brought down to it.
+TEST(ActivityGraph, TopLevelOfEachRowAndOneAbove) {
+    for (int above = 0; above <= 1; ++above) {
+        SCOPED_TRACE(above ? "one above the top" : "at the top");
+        StudentTable table = three_students();
+        for (int i = 0; i < ACTIVITY_ROWS; ++i)
+            table.records[0].progress[i].level = static_cast<int16_t>(top_levels[i] + above);
+        const scenario::Result r = run(table, SIGN_IN_ANN + "\"p\" \"1\" Esc" + LEAVE);
+        const std::size_t opened = options_opened(r);
+        const StudentTable saved = r.table();
+        for (int i = 0; i < ACTIVITY_ROWS; ++i) {
+            SCOPED_TRACE(row_labels[i]);
+            EXPECT_TRUE(r.find_text(std::string(row_labels[i]) + " " + std::to_string(top_levels[i]), nullptr, opened));
+            EXPECT_EQ(saved.records[0].progress[i].level, top_levels[i]);
+        }
+    }
+}
+
+// On every row the entry refuses 0 and the top level + 1 and takes 1 and
+// the top level.
+TEST(ActivityGraph, EachRowTakesOneToItsTopLevel) {
+    StudentTable table = three_students();
+    for (int i = 0; i < ACTIVITY_ROWS; ++i) table.records[0].progress[i].level = 2;
+    std::string keys = SIGN_IN_ANN + "\"p\" \"1\" ";
+    std::vector<int16_t> taken;
+    for (int i = 0; i < ACTIVITY_ROWS; ++i) {
+        const int16_t wanted = i % 2 == 0 ? top_levels[i] : 1;
+        keys += "Enter \"0\" Enter \"" + std::to_string(top_levels[i] + 1) + "\" Enter \"" + std::to_string(wanted) +
+                "\" Enter Down ";
+        taken.push_back(wanted);
+    }
+    const scenario::Result r = run(table, keys + "Esc" + LEAVE);
+    const std::size_t opened = options_opened(r);
+    for (int i = 0; i < ACTIVITY_ROWS; ++i) {
+        const std::string bound = "( 1 - " + std::to_string(top_levels[i]) + " )";
+        EXPECT_TRUE(r.find_text(bound, nullptr, opened)) << bound;
+    }
+    EXPECT_EQ(count_events(r, "tone 380"), 2u * ACTIVITY_ROWS) << "0 and the top level + 1 refused on each row";
+    const StudentTable saved = r.table();
+    for (int i = 0; i < ACTIVITY_ROWS; ++i)
+        EXPECT_EQ(saved.records[0].progress[i].level, taken[static_cast<std::size_t>(i)]) << row_labels[i];
+}
+
 // A level typed with leading zeros is drawn as the number it is, where the
 // old level stood, not as typed.
 TEST(ActivityGraph, ATypedLevelIsDrawnAsItsNumber) {

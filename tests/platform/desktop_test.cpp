@@ -344,7 +344,9 @@ TEST(DesktopChild, DISABLED_BeepsAroundALongSilence) {
     int mode = 0;
     gfx::initgraph(&driver, &mode, "");
     beep(880, 40);
-    pc::delay(2600);
+    // Twice the two seconds after which the device closes: the close comes
+    // in this silence also when the sound thread is held up on a busy machine.
+    pc::delay(4000);
     beep(440, 60);
     pc::delay(300);   // the beep reaches the sound device
     pc::end_program(0);

@@ -49,6 +49,8 @@ TEST_F(SetScoring, RecordSet) {
         {"17-letter name on CGA", gfx::CGA, 0, 3, 4, {3, 9, 12}, true, "Bartholomewjordan"},
         {"74 per cent rises", gfx::VGA, 4, 20, 27, {2, 0, 0}, true, "Sam"},
         {"70 per cent does not", gfx::VGA, 4, 19, 27, {2, 0, 0}, false, "Sam"},
+        {"73 per cent does not", gfx::VGA, 4, 11, 15, {2, 0, 0}, false, "Sam"},
+        {"75 per cent rises", gfx::VGA, 4, 3, 4, {2, 0, 0}, true, "Sam"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,12 +58,9 @@ int temporaries(const fs::path& dir) {
 // Waits until the trace shows the program waiting for a key after `count`
 // key bytes.
 bool waits_after(const fs::path& trace_file, int count) {
-    for (int i = 0; i < 3000; ++i) {
-        const std::string trace = test_support::read_text(trace_file);
-        if (trace::waits_after_keys(trace, count)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    return test_support::wait_until(
+        [&] { return trace::waits_after_keys(test_support::read_text(trace_file), count); },
+        std::chrono::milliseconds(2));
 }
 
 TEST(KillDuringSave, RecordsAreOldOrNewAndNoTemporaryStays) {

@@ -195,13 +195,10 @@ TEST_P(RandomKeys, ProgramSurvivesChildrensTyping) {
                                                "keys.txt", "--trace", "trace.txt"},
                                               dir, {}, dir / "out.txt", dir / "err.txt");
         ASSERT_GT(pid, 0);
-        // A run that does not end within this time is taken as hung.
+        // A run that does not end within the step limit is taken as hung.
         int raw = 0;
-        bool ended = false;
-        for (int waited = 0; waited < 180000 && !ended; waited += 5) {
-            if (waitpid(pid, &raw, WNOHANG) == pid) ended = true;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        const bool ended =
+            test_support::wait_until([&] { return waitpid(pid, &raw, WNOHANG) == pid; }, std::chrono::milliseconds(5));
         if (!ended) {
             kill(pid, SIGKILL);
             waitpid(pid, &raw, 0);
@@ -212,7 +209,7 @@ TEST_P(RandomKeys, ProgramSurvivesChildrensTyping) {
         const int read = trace::keys_read(trace::parse(trace));
         total_keys += read;
         std::string finding;
-        if (!ended) finding = "no end within 180 s";
+        if (!ended) finding = "no end within " + std::to_string(test_support::PROCESS_STEP_LIMIT.count()) + " s";
         else if (WIFSIGNALED(raw)) finding = "ended by signal " + std::to_string(WTERMSIG(raw));
         else if (WEXITSTATUS(raw) != 0 && WEXITSTATUS(raw) != 3) finding = "status " + std::to_string(WEXITSTATUS(raw));
         else if (err.find("Sanitizer") != std::string::npos || err.find("runtime error") != std::string::npos)

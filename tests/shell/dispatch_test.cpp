@@ -224,7 +224,7 @@ TEST_F(Dispatch, CountingRepairsItsLevel) {
 
 TEST_F(Dispatch, WhichIsMorePlaysAnyLevelUpToFive) {
     struct Case { int16_t level; int played; int tens_limit; };
-    const Case cases[] = {{1, 1, 18}, {5, 5, 38}, {9, 5, 38}, {0, 0, 13}, {-2, -2, 3}};
+    const Case cases[] = {{1, 1, 18}, {4, 4, 33}, {5, 5, 38}, {6, 5, 38}, {9, 5, 38}, {0, 0, 13}, {-2, -2, 3}};
     for (const Case& t : cases) {
         SCOPED_TRACE("level " + std::to_string(t.level));
         SetUp();

@@ -76,12 +76,9 @@ struct LiveRun {
     bool type(const std::string& script, int count) {
         const std::string line = script + "\n";
         if (write(keys, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
-        for (int i = 0; i < 2000; ++i) {
-            const std::string trace = test_support::read_text(dir / "trace.txt");
-            if (trace::waits_after_keys(trace, count)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return test_support::wait_until(
+            [&] { return trace::waits_after_keys(test_support::read_text(dir / "trace.txt"), count); },
+            std::chrono::milliseconds(10));
     }
 };
 

@@ -9,15 +9,35 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace test_support {
+
+// How long a test waits for another process to get somewhere before it
+// takes it as hung: far longer than any step takes on a busy machine, and
+// well inside the time limit of every test kind, so that a hang is reported
+// by the test with what it was waiting for.
+inline constexpr std::chrono::seconds PROCESS_STEP_LIMIT{60};
+
+// Polls `done` until it holds; false when `limit` of wall-clock time has
+// passed first. The limit is a safety net, never a measurement.
+template <typename Done>
+bool wait_until(Done done, std::chrono::milliseconds poll, std::chrono::steady_clock::duration limit = PROCESS_STEP_LIMIT) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return done();
+        std::this_thread::sleep_for(poll);
+    }
+}
 
 struct ProcessResult {
     int status = -1;       // exit status; 128 + signal when killed

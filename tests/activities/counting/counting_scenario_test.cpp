@@ -313,6 +313,28 @@ TEST(Counting, PoorSetShowsTheLessonAndKeepsTheLevel) {
     EXPECT_EQ(slot.tried, 4);
 }
 
+// Three right of four (75 per cent) is a good set: the level rises and free
+// counting follows at once, without the lesson that two right bring.
+TEST(Counting, ThreeRightIsAGoodSetWithoutTheLesson) {
+    scenario::Setup setup = ann_at_level(1);
+    setup.keys = keys_through_shapes(1, 1) +
+                 " \"5\" Enter \"7\" Enter \"9\" Enter"
+                 " Enter Enter Space"   // the fourth missed twice
+                 " \"5\" Enter Esc"     // free counting
+                 " Space Esc \"y\"";
+    const scenario::Result r = scenario::run(setup);
+    ASSERT_TRUE(finished(r)) << r.err;
+
+    EXPECT_TRUE(r.has_text("Very good, Ann"));
+    EXPECT_FALSE(r.has_text("Let's count by 1's."));
+    EXPECT_LT(text_line(r, "to count by:"), r.trace.size());
+
+    const ProgressSlot slot = r.table().records[0].progress[0];
+    EXPECT_EQ(slot.level, 2);
+    EXPECT_EQ(slot.right, 3);
+    EXPECT_EQ(slot.tried, 4);
+}
+
 TEST(Counting, TopLevelsEndWithThreeDigitAnswersWithoutEnter) {
     struct Case {
         int16_t stored_level;
@@ -395,6 +417,28 @@ TEST(Counting, FreeCountingRefusesOutsideOneToTwentyAndMarksSevenFourteenTimes) 
     EXPECT_EQ(count_events(r, "tone 380", second, second_again), 0);
     EXPECT_EQ(text_line(r, "to count by:", second_again), r.trace.size());
     EXPECT_LT(second_again, text_line(r, "Tens and Ones"));
+}
+
+// The ends of the free counting range are taken at once: 1 marks every
+// cell, 20 the last column; their outer neighbours are refused.
+TEST(Counting, FreeCountingTakesOneAndTwenty) {
+    struct Case { const char* typed; int refusals; int marks; };
+    const Case cases[] = {{"\"1\" Enter", 0, 100}, {"\"20\" Enter", 0, 5}, {"\"0\" Enter \"1\" Enter", 1, 100},
+                          {"\"21\" Enter \"20\" Enter", 1, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        scenario::Setup setup = ann_at_level(1);
+        setup.keys = keys_through_shapes(1, 1) + " \"5\" Enter \"7\" Enter \"9\" Enter \"11\" Enter " + c.typed +
+                     " Esc Space Esc \"y\"";
+        const scenario::Result r = scenario::run(setup);
+        ASSERT_TRUE(finished(r)) << r.err;
+        const std::size_t question = text_line(r, "to count by:");
+        const std::size_t counting = text_line(r, "Counting by", question);
+        const std::size_t again = text_line(r, "(Press Esc", counting);
+        ASSERT_LT(again, r.trace.size());
+        EXPECT_EQ(count_events(r, "tone 380", question, counting), c.refusals);
+        EXPECT_EQ(count_events(r, "tone 880", counting, again), c.marks);
+    }
 }
 
 TEST(Counting, ShapeMissedTwiceShowsTheAnswerWithoutSpaceBar) {
