@@ -1,7 +1,9 @@
 # Run by the build (cmake -P): shows the title screen of the freshly built
 # program headless, takes its screenshot and cuts the icons out of it.
 #   PROGRAM, MAKE_ICONS: the two programs; WORK: a scratch directory;
-#   ICONS: where the sizes go (NxN/apps/tallybrook.png).
+#   ICONS: where the sizes go (NxN/apps/tallybrook.png);
+#   SIZES: the sizes (make_icons' SIZE arguments, maskable-N among them),
+#          make_icons' own list when not given.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(WRITE "${WORK}/no-keys.txt" "")
@@ -20,7 +22,8 @@ if(NOT status EQUAL 3 OR NOT EXISTS "${WORK}/shots/0001.png")
 endif()
 # The 96-pixel square round "1+2" of the VGA title, framed in the colour of
 # the title's frame.
-execute_process(COMMAND "${MAKE_ICONS}" "${WORK}/shots/0001.png" 393 161 96 50 145 "${ICONS}"
+separate_arguments(SIZES)
+execute_process(COMMAND "${MAKE_ICONS}" "${WORK}/shots/0001.png" 393 161 96 50 145 "${ICONS}" ${SIZES}
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "make_icons failed (${status})")

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh --web
 # Debian's Emscripten runs its JavaScript tools with Debian's node modules.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs:/usr/lib/nodejs"
-./scripts/build-tools.sh
+./scripts/build-tools.sh --program
 emcmake cmake --preset web >/dev/null
 cmake --build --preset web
 echo "The page is in build-web/site/"

@@ -10,6 +10,7 @@ ctest --preset dev
 # The web page in headless Chromium, with Debian's own Python and selenium.
 ./scripts/build-web.sh
 /usr/bin/python3 tests/web/page_test.py build-web/site build/tallybrook build-web/test-output
+/usr/bin/python3 tests/web/app_test.py build-web/site
 ./scripts/build.sh sanitize
 ctest --preset sanitize
 # The Debian package as a packager builds it: clang, Release, the flags of

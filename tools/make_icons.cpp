@@ -2,10 +2,14 @@
 // cut around the title's "1+2", framed in the colour of the title's frame,
 // scaled by area averaging to each icon size.
 //
-//   make_icons SHOT.png X Y SIDE FRAME_X FRAME_Y OUT_DIR
+//   make_icons SHOT.png X Y SIDE FRAME_X FRAME_Y OUT_DIR [SIZE...]
 //
-// writes OUT_DIR/NxN/apps/tallybrook.png for N = 16, 22, 24, 32, 48, 64, 128
-// and 256.
+// writes OUT_DIR/NxN/apps/tallybrook.png for each SIZE N (16, 22, 24, 32, 48,
+// 64, 128 and 256 when none is given). A SIZE written maskable-N writes
+// OUT_DIR/NxN/apps/tallybrook-maskable.png instead: the square without frame
+// or corners, on its own background out to the edges, small enough that a
+// launcher may cut any shape out of it (circle, rounded square) and keep the
+// whole "1+2".
 #include <png.h>
 
 #include <algorithm>
@@ -125,11 +129,38 @@ Image framed_square(Image& shot, int x0, int y0, int side, const float* frame) {
     return out;
 }
 
+// The square whole and unframed, a fraction of the side across, in the middle
+// of a field of the square's own background colour (its top left pixel). A
+// launcher keeps at least the circle of 4/5 of the side: the "1+2" of the
+// title fills about 4/5 of the square's width and under half its height, so
+// at 3/4 of the side it lies inside that circle with room to spare.
+Image maskable_square(Image& shot, int x0, int y0, int side) {
+    Image square;
+    square.width = square.height = side;
+    square.rgba.resize(static_cast<size_t>(side) * side * 4);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int sx = std::clamp(x0 + x, 0, shot.width - 1), sy = std::clamp(y0 + y, 0, shot.height - 1);
+            std::copy_n(shot.at(sx, sy), 4, square.at(x, y));
+        }
+    const int field = side * 4 / 3, offset = (field - side) / 2;
+    Image out;
+    out.width = out.height = field;
+    out.rgba.resize(static_cast<size_t>(field) * field * 4);
+    const float background[4] = {square.at(0, 0)[0], square.at(0, 0)[1], square.at(0, 0)[2], 1.0f};
+    for (int y = 0; y < field; ++y)
+        for (int x = 0; x < field; ++x) {
+            const bool inside = x >= offset && y >= offset && x < offset + side && y < offset + side;
+            std::copy_n(inside ? square.at(x - offset, y - offset) : background, 4, out.at(x, y));
+        }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 8) {
-        std::fprintf(stderr, "usage: make_icons SHOT.png X Y SIDE FRAME_X FRAME_Y OUT_DIR\n");
+    if (argc < 8) {
+        std::fprintf(stderr, "usage: make_icons SHOT.png X Y SIDE FRAME_X FRAME_Y OUT_DIR [SIZE|maskable-SIZE...]\n");
         return 2;
     }
     Image shot;
@@ -144,12 +175,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     Image square = framed_square(shot, x, y, side, shot.at(fx, fy));
+    Image maskable = maskable_square(shot, x, y, side);
     const std::string out_dir = argv[7];
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    std::vector<std::string> sizes(argv + 8, argv + argc);
+    if (sizes.empty()) sizes = {"16", "22", "24", "32", "48", "64", "128", "256"};
+    const std::string maskable_prefix = "maskable-";
+    for (const std::string& name : sizes) {
+        const bool masked = name.starts_with(maskable_prefix);
+        const int size = std::atoi(name.c_str() + (masked ? maskable_prefix.size() : 0));
+        if (size < 8 || size > 4096) {
+            std::fprintf(stderr, "make_icons: %s is no icon size\n", name.c_str());
+            return 2;
+        }
         const std::string dir = out_dir + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
         std::filesystem::create_directories(dir);
-        const Image icon = scaled(square, size);
-        if (!write_png(dir + "/tallybrook.png", icon)) {
+        const Image icon = scaled(masked ? maskable : square, size);
+        if (!write_png(dir + (masked ? "/tallybrook-maskable.png" : "/tallybrook.png"), icon)) {
             std::fprintf(stderr, "make_icons: cannot write %s\n", dir.c_str());
             return 1;
         }
