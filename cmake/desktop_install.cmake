@@ -88,6 +88,10 @@ install(FILES ${MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES README.md NOTICE doc/TLYB.DOC packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${DEBIAN_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog.gz)
 install(FILES ${SCREENSHOT} DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  install(FILES packaging/tallybrook.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME tallybrook)
+endif()
 
 # --- Debian package ----------------------------------------------------------
 set(CPACK_GENERATOR DEB)
