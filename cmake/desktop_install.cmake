@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Icons made from the program's own title screen (the window takes its icon
 # from them too), the screenshot of the AppStream metadata, the install rules
 # (GNUInstallDirs) and the Debian package (cpack -G DEB).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by the build (cmake -P): a child signs in on fresh records of the
 # freshly built program, headless, and the main menu's screenshot is kept
 # for the AppStream metadata.

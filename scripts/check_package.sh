@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks a built Debian package without installing it: lintian (pedantic)
 # finds no error, no warning and no lost hardening; unpacked into a scratch
 # root, its files are where a desktop looks for them, the desktop entry and

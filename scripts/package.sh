@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package, as a packager would: the program alone, a
 # Release build for /usr with every hardening flag of dpkg-buildflags
 # (warnings are not errors), then cpack -G DEB. Writes

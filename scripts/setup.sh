@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that are missing: by default those that
 # building and playing need; with --package also what making the Debian
 # package needs; with --tests also those that the tests and the package

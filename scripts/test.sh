@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up and runs every test: the normal build, the web page in
 # a real browser, the build with AddressSanitizer and UndefinedBehaviorSanitizer,
 # and the package build. The builds are the presets of CMakePresets.json.

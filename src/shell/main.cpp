@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command line and start of the program.
 #include <sys/stat.h>
 

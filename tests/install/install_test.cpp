@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What is installed beside the program: the manual page against --help, the
 // setup script's package lists (the play command installs what building and
 // playing need and nothing that only the tests or the checks use), one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop backend: keys and typed text as keyboard bytes, the 4:3
 // picture in the window, the speaker's square wave, and whole runs in a
 // window under a virtual X server with the sound written to a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: options, refusals with the usage text, the
 // records file that --new-records writes, each --adapter name reaching the
 // start-up, and the report's page opened on the desktop (--open).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the desktop backend: the window's key events and typed text as the
 // keyboard's byte stream (an ordinary key gives its code, an extended key 0
 // and then its scan code), and where the picture goes in the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop backend: a window that shows the emulated screen, the keyboard
 // of that window, the speaker through the sound device, and the real clock.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key presses and typed text of the window, as keyboard bytes; the size of
 // the picture, its place in the window and the window's size.
 #include "platform/desktop/desktop.h"
