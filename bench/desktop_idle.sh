@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop window under a virtual X server (Xvfb):
 #  - time from start to the first frame shown (target: at most 150 ms),
 #  - processor time used while the program waits 10 s for a key, and while it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The heaviest things the program draws, on a VGA screen.
 #include "platform/device.h"
 #include "platform/graphics.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Instructions per call of the drawing routines the benchmarks exercise,
 # counted by callgrind (steady on a busy machine, where the times of
 # bench/graphics_bench.cpp wander): the inclusive count of every call of the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Processor time (user + system) of a whole run of the program that ends
 # before it shows anything, for each way of starting it:
 #   --version, --new-records, and --headless up to its first key read (the

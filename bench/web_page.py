@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Measures the web page in headless Chromium (Debian's chromium and
 chromedriver, driven with Debian's python3-selenium):
 

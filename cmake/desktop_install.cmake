@@ -1,6 +1,7 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Icons made from the program's own title screen (the window takes its icon
-# from them too), the install rules (GNUInstallDirs) and the Debian package
-# (cpack -G DEB).
+# from them too), the screenshot of the AppStream metadata, the install rules
+# (GNUInstallDirs) and the Debian package (cpack -G DEB).
 include(GNUInstallDirs)
 
 # --- Icons -------------------------------------------------------------------
@@ -22,7 +23,24 @@ add_custom_command(
   COMMENT "Making the icons from the title screen")
 add_custom_target(tallybrook_icons ALL DEPENDS ${ICON_FILES})
 
-# --- Manual page -------------------------------------------------------------
+# --- AppStream metadata and its screenshot -----------------------------------
+# The program's main menu, shown headless. The metadata names the screenshot
+# by its address on the project's web site, where it is published beside the
+# page; the package keeps a copy among its documents.
+set(TALLYBROOK_WEB_ADDRESS "https://tallybrook.invalid/" CACHE STRING
+  "Where the project's web site is published (ending in /); the AppStream screenshot lies under it")
+set(SCREENSHOT ${CMAKE_BINARY_DIR}/screenshots/main-menu.png)
+add_custom_command(
+  OUTPUT ${SCREENSHOT}
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:tallybrook> -DWORK=${CMAKE_BINARY_DIR}/screenshot-run
+          -DSHOT=${SCREENSHOT} -P ${CMAKE_SOURCE_DIR}/cmake/make_screenshot.cmake
+  DEPENDS tallybrook ${CMAKE_SOURCE_DIR}/cmake/make_screenshot.cmake
+  COMMENT "Making the screenshot of the main menu")
+add_custom_target(tallybrook_screenshot ALL DEPENDS ${SCREENSHOT})
+set(METAINFO ${CMAKE_BINARY_DIR}/org.tallybrook.tallybrook.metainfo.xml)
+configure_file(data/org.tallybrook.tallybrook.metainfo.xml.in ${METAINFO} @ONLY)
+
+# --- Manual page and changelog ------------------------------------------------
 find_program(GZIP_PROGRAM gzip)
 set(MANUAL_PAGE ${CMAKE_SOURCE_DIR}/doc/tallybrook.6)
 if(GZIP_PROGRAM)
@@ -34,18 +52,47 @@ if(GZIP_PROGRAM)
   add_custom_target(tallybrook_manual ALL DEPENDS ${CMAKE_BINARY_DIR}/tallybrook.6.gz)
   set(MANUAL_PAGE ${CMAKE_BINARY_DIR}/tallybrook.6.gz)
 endif()
+# The Debian changelog: of a package that is its own upstream, changelog.gz.
+set(DEBIAN_CHANGELOG ${CMAKE_SOURCE_DIR}/packaging/changelog)
+if(GZIP_PROGRAM)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${DEBIAN_CHANGELOG} > ${CMAKE_BINARY_DIR}/changelog.gz
+    DEPENDS ${DEBIAN_CHANGELOG}
+    COMMENT "Compressing the changelog")
+  add_custom_target(tallybrook_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+  set(DEBIAN_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)
+endif()
 
 # --- Install -----------------------------------------------------------------
 install(TARGETS tallybrook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tallybrook_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tallybrook)
+# A stripped install (the package's) drops the compilers' version notes too,
+# as Debian's own packages do.
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(file \"${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:tallybrook>\"
+                   \"${CMAKE_INSTALL_LIBDIR}/tallybrook/$<TARGET_FILE_NAME:tallybrook_window>\")
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\")
+      endforeach()
+    endif()")
+endif()
 install(FILES data/org.tallybrook.tallybrook.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES data/org.tallybrook.tallybrook.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size IN LISTS ICON_SIZES)
   install(FILES ${ICONS_DIR}/${size}x${size}/apps/tallybrook.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES ${MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES README.md NOTICE doc/TLYB.DOC DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md NOTICE doc/TLYB.DOC packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${DEBIAN_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog.gz)
+install(FILES ${SCREENSHOT} DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  install(FILES packaging/tallybrook.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME tallybrook)
+endif()
 
 # --- Debian package ----------------------------------------------------------
 set(CPACK_GENERATOR DEB)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The fonts, converted at build time by the host tools:
 #   TRIPLEX_CPP        the stroked font, from the Hershey outlines;
 #   TEXT_FONT_SOURCES  the text screen's fonts, 8x16 (VGA and the other

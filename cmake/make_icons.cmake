@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by the build (cmake -P): shows the title screen of the freshly built
 # program headless, takes its screenshot and cuts the icons out of it.
 #   PROGRAM, MAKE_ICONS: the two programs; WORK: a scratch directory;

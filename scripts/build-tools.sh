@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the build-time tools (font converters, icon cutter) for this
 # machine into build-tools/, once; every build of the program uses them.
 # With --program also the program itself for this machine, in

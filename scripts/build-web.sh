@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the web page into build-web/site/: the program compiled with
 # Emscripten (tallybrook.js, tallybrook.wasm) and the page's own files.
 # Installs what is missing first. Serve the folder from any static web host,

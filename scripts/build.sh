@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds one of the builds of CMakePresets.json: dev (the default; into
 # build/), sanitize (build-sanitize/) or package (build-package/); further
 # arguments go to cmake's configuration. The web page: scripts/build-web.sh.

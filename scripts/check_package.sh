@@ -1,7 +1,9 @@
 #!/bin/sh
-# Checks a built Debian package without installing it: unpacked into a
-# scratch root, its files are where a desktop looks for them, the desktop entry
-# and the AppStream metadata validate, it depends on the libraries the program
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Checks a built Debian package without installing it: lintian (pedantic)
+# finds no error, no warning and no lost hardening; unpacked into a scratch
+# root, its files are where a desktop looks for them, the desktop entry and
+# the AppStream metadata validate, it depends on the libraries the program
 # uses, and the unpacked program plays a short headless session with its
 # records in a scratch home directory.
 set -e
@@ -9,19 +11,43 @@ deb="${1:?usage: check_package.sh tallybrook_VERSION_ARCH.deb}"
 deb=$(realpath "$deb")
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-dpkg -x "$deb" "$root"
 
-for f in usr/bin/tallybrook usr/lib/tallybrook/tallybrook-window.so \
+# Lintian's informational tags are shown too; the hardening ones fail the
+# check like errors and warnings (the package's own overrides are honoured).
+status=0
+lintian --pedantic --display-info --fail-on error,warning "$deb" >"$root/lintian.txt" 2>/dev/null || status=$?
+cat "$root/lintian.txt"
+if [ "$status" -ne 0 ]; then echo "check_package: lintian found errors or warnings ($status)" >&2; exit 1; fi
+if grep -q "hardening-" "$root/lintian.txt"; then echo "check_package: the binaries lost hardening" >&2; exit 1; fi
+
+dpkg -x "$deb" "$root"
+module=$(cd "$root" && ls usr/lib/*/tallybrook/tallybrook-window.so usr/lib/tallybrook/tallybrook-window.so 2>/dev/null | head -1)
+[ -n "$module" ] || { echo "check_package: the window module is missing" >&2; exit 1; }
+# A private module needs no ldconfig run from maintainer scripts.
+for script in postinst postrm triggers; do
+  if dpkg-deb -I "$deb" "$script" >/dev/null 2>&1; then
+    echo "check_package: the package has a $script" >&2; exit 1
+  fi
+done
+
+for f in usr/bin/tallybrook "$module" \
          usr/share/applications/org.tallybrook.tallybrook.desktop \
          usr/share/metainfo/org.tallybrook.tallybrook.metainfo.xml \
          usr/share/man/man6/tallybrook.6.gz \
          usr/share/doc/tallybrook/README.md usr/share/doc/tallybrook/NOTICE usr/share/doc/tallybrook/TLYB.DOC \
+         usr/share/doc/tallybrook/copyright usr/share/doc/tallybrook/changelog.gz \
+         usr/share/doc/tallybrook/screenshots/main-menu.png \
          usr/share/icons/hicolor/16x16/apps/tallybrook.png usr/share/icons/hicolor/48x48/apps/tallybrook.png \
          usr/share/icons/hicolor/256x256/apps/tallybrook.png; do
   [ -f "$root/$f" ] || { echo "check_package: $f is missing" >&2; exit 1; }
 done
 desktop-file-validate "$root/usr/share/applications/org.tallybrook.tallybrook.desktop"
-appstreamcli validate --no-net "$root/usr/share/metainfo/org.tallybrook.tallybrook.metainfo.xml"
+appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/org.tallybrook.tallybrook.metainfo.xml"
+# The copyright file carries the font acknowledgements of NOTICE.
+for words in "GPL-3+" "/usr/share/common-licenses/GPL-3" "originally created by Dr." "Dmitry Bolkhovityanov"; do
+  grep -qF "$words" "$root/usr/share/doc/tallybrook/copyright" ||
+    { echo "check_package: the copyright file lacks \"$words\"" >&2; exit 1; }
+done
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2 libpng16 libc6 libstdc++6; do

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Serves the web page built by scripts/build-web.sh on http://localhost:8000/
 # (another port: scripts/serve-web.sh 8080), with its compressed copies and
 # cache headers (scripts/serve_web.py). Stop it with Ctrl+C.

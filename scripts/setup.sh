@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that are missing: by default those that
 # building and playing need; with --package also what making the Debian
 # package needs; with --tests also those that the tests and the package
@@ -7,7 +8,7 @@
 set -e
 PLAY_PACKAGES="build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev hershey-fonts-data console-setup-linux"
 PACKAGE_PACKAGES="file"
-TEST_PACKAGES="ccache libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang appstream desktop-file-utils chromium poppler-utils"
+TEST_PACKAGES="ccache libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils clang appstream desktop-file-utils lintian chromium poppler-utils"
 # The web page: its build (Emscripten) and the browser its tests drive.
 WEB_PACKAGES="emscripten chromium chromium-driver python3-selenium"
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what playing needs when it is missing, builds the program and
 # starts it with the records in the per-user data directory
 # (${XDG_DATA_HOME:-~/.local/share}/tallybrook, made on first use).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up and runs every test: the normal build, the web page in
 # a real browser, the build with AddressSanitizer and UndefinedBehaviorSanitizer,
 # and the package build. The builds are the presets of CMakePresets.json.
@@ -14,9 +15,10 @@ ctest --preset dev
 ./scripts/build.sh sanitize
 ctest --preset sanitize
 # The Debian package as a packager builds it: clang, Release, the flags of
-# dpkg-buildflags, warnings not errors (yet none may show); its tests; then
-# the package unpacked into a scratch root, checked and played from there.
-./scripts/package.sh -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+# dpkg-buildflags, warnings not errors (yet none may show), with the tests
+# asked for; its tests; then lintian, and the package unpacked into a
+# scratch root, checked and played from there.
+./scripts/package.sh -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTALLYBROOK_TESTS=ON \
   > build-package.log 2>&1 || { tail -50 build-package.log; exit 1; }
 if grep -n "warning:" build-package.log; then echo "test.sh: the clang Release build warns" >&2; exit 1; fi
 ctest --preset package

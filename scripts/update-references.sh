@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Refreshes the reference pictures under tests/reference/ after a change to
 # the screens made on purpose: builds into build/ (or the directory given),
 # runs the whole suite with TALLYBROOK_UPDATE_REFERENCES=1, which writes

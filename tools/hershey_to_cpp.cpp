@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converts a Hershey outline file (.jhf) into the C++ table of the Triplex
 // stroked font, so that no font file is read when the program runs.
 //

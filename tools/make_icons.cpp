@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the program's icons from a screenshot of its title screen: a square
 // cut around the title's "1+2", framed in the colour of the title's frame,
 // scaled by area averaging to each icon size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converts console bitmap fonts (PSF version 1 or 2, plain or gzip-compressed,
 // with a Unicode table) into a C++ table of the 256 characters of the PC
 // character set, so that no font file is read when the program runs.

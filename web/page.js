@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page around the program: the start, the screen on the canvas, the
 // sound, the records in the browser's storage and the buttons.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's look at records files: the check of a file offered in place of
 // the records, what such a file holds (for the question before it replaces
 // a child's progress), and the progress report of the records kept in the

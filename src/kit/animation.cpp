@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feedback animations: the stepping cheer marquee and the floating text.
 #include "kit/animation.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard entry and prompts.
 //
 // An entry with limit n stores at most n + 1 characters and a terminating

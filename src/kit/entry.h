@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard entry and prompts. Buffers hold at least limit + 2 bytes.
 #pragma once
 

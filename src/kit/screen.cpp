@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared drawing operations used by every screen.
 #include "kit/screen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared drawing operations: scaled stroked text, the colour rule, panels,
 // the title tab, dotted triangles and the inverted cell.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title screen: the maker's logo, two bursts of random digits, symbols
 // and shapes with rising beeps, and the framed title panel, ending with the
 // title tune. No key is read here; keys pressed meanwhile wait for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The activity graph: how many problems the signed-in student has tried in
 // each activity, with the activity's level beside its name, and the level
 // change for the highlighted row.

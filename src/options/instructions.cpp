@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help for parents and teachers: an index and seven pages of plain text
 // on the 80-column text screen.
 #include "options/options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names editor: the signed-in student's word-problem names, or the
 // three students, one or all of whom can be deleted and typed in anew.
 #include "options/options.h"

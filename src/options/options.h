@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Teacher options: options menu, activity graph, names editor, instructions.
 #pragma once
 

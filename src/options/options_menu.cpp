@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adults' menu (Alt-F9 at the main menu) and the colour/mono switch.
 #include "options/options.h"
 

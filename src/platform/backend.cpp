@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting, stopping and ending: the one place that knows which backend runs.
 #include "platform/backend.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing and running a backend: headless (tests, replays, benchmarks) or a
 // desktop window. Program code calls start() once and end_program() to stop;
 // nothing else in the program knows which backend runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard and the 80x25 text screen.
 #include "platform/console.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the platform layer only: the emulated display that the graphics
 // library draws into, and the interface every backend implements.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and memory.
 #include "platform/files.h"
 
@@ -15,6 +16,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifndef __EMSCRIPTEN__
+#include <spawn.h>
+#endif
 
 namespace pc {
 
@@ -364,6 +368,32 @@ bool make_directories(const std::string& path) {
     }
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool open_on_desktop(const std::string& path, std::string* reason) {
+#ifdef __EMSCRIPTEN__
+    (void)path;
+    *reason = "the web page has no desktop to open it on";
+    return false;
+#else
+    std::string program = "xdg-open";
+    std::string file = path;
+    char* const argv[] = {program.data(), file.data(), nullptr};
+    pid_t child = 0;
+    const int failed = ::posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ);
+    if (failed != 0) {
+        *reason = std::string("cannot run xdg-open: ") + std::strerror(failed);
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *reason = "xdg-open found no program to show it";
+        return false;
+    }
+    return true;
+#endif
 }
 
 void* allocate(size_t bytes) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and memory.
 #pragma once
 
@@ -62,6 +63,11 @@ bool file_exists(const std::string& path);
 // Creates a directory and any missing parents, each readable by its owner
 // only. True when the directory is there afterwards.
 bool make_directories(const std::string& path);
+
+// Shows a file in the desktop's own program for it (a web page in the
+// browser) through xdg-open, and waits for xdg-open to finish. False, with
+// the reason in *reason, when it could not be shown.
+bool open_on_desktop(const std::string& path, std::string* reason);
 
 // A block of memory for image buffers; nullptr when it cannot be had.
 void* allocate(size_t bytes);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the platform layer: when a window backend (the desktop window, the
 // web page) shows the screen again. The picture is redrawn when the program
 // blocks and the screen has changed since the last frame, at most about 60

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Graphics library: an indexed framebuffer with the drawing routines the
 // program's screens are written with. Colour numbers are taken by their low
 // four bits; on the two-colour adapters any non-zero colour is foreground.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless backend: keys from a script, a virtual clock that jumps by
 // exactly what the program waits for, a trace of events and PNG screenshots.
 #include "platform/backend.h"

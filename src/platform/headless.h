@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the platform layer only: the key script reader of the headless
 // backend, and the bits of state that start() and stop() reset.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key script reader of the headless backend.
 #include "platform/console.h"
 #include "platform/device.h"

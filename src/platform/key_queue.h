@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the platform layer: the keyboard buffer of a backend whose keys
 // arrive in real time (the desktop window, a web page).
 //

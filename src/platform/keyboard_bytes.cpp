@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typed characters as bytes of the PC character set, for the backends whose
 // keyboards deliver text (the desktop window, the web page).
 #include "platform/keyboard_bytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the platform layer: what the keyboards of the window backends (the
 // desktop window, the web page) share: the codes of the function keys with
 // their modifiers, and typed characters as keyboard bytes.

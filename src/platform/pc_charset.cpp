@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC character set: a byte's character as a Unicode code point.
 #include "platform/console.h"
 

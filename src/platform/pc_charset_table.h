@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The upper half of the PC character set (bytes 128 to 255) as Unicode code
 // points: one table for the program's conversions and for the build-time
 // font tool, which includes this file by its path.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen as a person sees it: adapter sizes, the colours of the default
 // palette, and the text screen in each adapter's text mode.
 #include "platform/device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screenshots: the screen's picture as a palette PNG, written quickly
 // enough to take one at every key read of a scripted run.
 #include "platform/device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the platform layer: the trace, one line per event of a run
 // ("TIME EVENT", TIME in milliseconds of the backend's clock). Every
 // backend feeds the same writer: the program's drawing and printing, and

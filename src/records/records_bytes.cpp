@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records' bytes: the StudentTable as the records file holds it, and
 // the check that bytes are such a file. Nothing here draws or touches a
 // file, so the report, the web page's check of an offered file and other

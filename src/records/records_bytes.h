@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records' bytes: the StudentTable encoded as the records file holds
 // it, decoded from it, and checked. Links without the graphics library or
 // the program's screens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records file TLYBRECS.DAT and the fresh state of a record.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Set scoring: a set's result goes into the activity's ProgressSlot, and a
 // set with 74 per cent or more right raises the level with praise and a tune.
 #include "records/set_scoring.h"

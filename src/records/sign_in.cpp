@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Student sign-in: the Num Lock notice, "Is this ..." for each stored
 // student, the name entry for the first empty record, and the greetings.
 // All panels are drawn in the lower part of the screen over what it shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/student_table.h"
 
 #include "shell/session_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three student records held in memory for the whole run, in the byte
 // layout of the records file.
 #pragma once

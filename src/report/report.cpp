@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress report: reading records files and what they say per student.
 #include "report/report.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress report for parents and teachers: what records files say
 // about each student, activity by activity, as plain text for the terminal,
 // CSV for spreadsheets or a self-contained HTML page with a bar chart per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress report written out: plain text, CSV and an HTML page.
 #include <cstdio>
 #include <ctime>

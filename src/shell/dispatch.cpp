@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level tables of every menu entry and the dispatch that reads them.
 #include "shell/dispatch.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Activity dispatch: which problems a menu choice runs, with which
 // arguments, decided from the student's level by the level tables.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exit question. 'n' saves the records and lets the next child sign in
 // and use the main menu, after which the question comes again; any other key
 // leaves: text mode, the records saved, the program ended.

@@ -1,5 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command line and start of the program.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,6 +53,9 @@ const char usage_text[] =
     "  --format FORMAT    the report as text (the default), csv or html\n"
     "  -o FILE            write the report to FILE; its name ending in .txt, .csv,\n"
     "                     .html or .htm chooses the format unless --format does\n"
+    "  --open             with --report: write the report as a web page in the\n"
+    "                     per-user data directory (or to the -o FILE) and open it\n"
+    "                     in the desktop's browser\n"
     "  --help             show this help and stop\n"
     "  --version          show the version and stop\n";
 
@@ -94,6 +101,55 @@ int write_new_records(bool user_records) {
     return 0;
 }
 
+// The page that --report --open writes unless -o names another file: beside
+// the per-user records; "" when there is no per-user data directory.
+const char REPORT_PAGE_NAME[] = "progress-report.html";
+
+std::string user_report_page() {
+    RecordsPlace user;
+    user.user_records = true;
+    const std::string records = records_path_for(user);
+    if (records.empty()) return "";
+    return records.substr(0, records.rfind('/') + 1) + REPORT_PAGE_NAME;
+}
+
+// --report --open: the report as a web page, shown in the desktop's browser
+// (the menu entry's "Progress report" action runs it, with no terminal to
+// read). A page is shown also when a records file could not be read, since
+// the page says so; the status is then still 1.
+int open_report(const std::vector<std::string>& files, std::string page) {
+    if (page.empty()) page = user_report_page();
+    if (page.empty()) {
+        std::fprintf(stderr, "tallybrook: neither XDG_DATA_HOME nor HOME names a directory for the report.\n");
+        return 1;
+    }
+    const size_t slash = page.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !pc::make_directories(page.substr(0, slash))) {
+        std::fprintf(stderr, "tallybrook: cannot make the directory of %s.\n", page.c_str());
+        return 1;
+    }
+    // The page is written afresh (a new file takes the old one's place), so
+    // a new file there means the report was written.
+    struct stat before {};
+    const bool was_there = ::stat(page.c_str(), &before) == 0;
+    const int status = run_report(files, ReportFormat::html, page);
+    struct stat after {};
+    if (::stat(page.c_str(), &after) != 0 || (was_there && after.st_ino == before.st_ino)) return status != 0 ? status : 1;
+    // The browser that shows it may run in another folder: its full path.
+    char* full = ::realpath(page.c_str(), nullptr);
+    if (full) {
+        page = full;
+        std::free(full);
+    }
+    std::string reason;
+    if (!pc::open_on_desktop(page, &reason)) {
+        std::fprintf(stderr, "tallybrook: the report is in %s, but it could not be opened (%s).\n", page.c_str(),
+                     reason.c_str());
+        return 1;
+    }
+    return status;
+}
+
 // Until the records are read, the table is all zero bytes; a table read from
 // a file can be all zero only when the file holds nothing else, and then the
 // file already says what saving would write.
@@ -136,6 +192,7 @@ int main(int argc, char** argv) {
     RecordsPlace records_place;
     bool headless_only = false;   // an option that works only without a window
     bool report = false;
+    bool open_page = false;   // --open
     std::vector<std::string> report_files;
     std::string report_format, report_output;
 
@@ -198,6 +255,8 @@ int main(int argc, char** argv) {
             new_records = true;
         } else if (option == "--report") {
             report = true;
+        } else if (option == "--open") {
+            open_page = true;
         } else if (option == "--format") {
             report_format = value;
         } else if (option == "-o") {
@@ -227,16 +286,23 @@ int main(int argc, char** argv) {
     }
     if (new_records) return write_new_records(records_place.user_records);
     if (report) {
-        ReportFormat format = ReportFormat::text;
+        // --open shows a web page, whatever the name of the -o file.
+        ReportFormat format = open_page ? ReportFormat::html : ReportFormat::text;
         if (report_format == "csv") format = ReportFormat::csv;
         else if (report_format == "html") format = ReportFormat::html;
         else if (!report_format.empty() && report_format != "text")
             return usage_error("unknown report format '" + report_format + "'");
-        if (report_format.empty() && !report_output.empty() && !format_from_file_name(report_output, format))
+        if (report_format.empty() && !report_output.empty() && !open_page &&
+            !format_from_file_name(report_output, format))
             return usage_error("cannot tell the report format from '" + report_output + "'; add --format");
         if (report_files.empty()) report_files.push_back(records_path);
+        if (open_page) {
+            if (format != ReportFormat::html) return usage_error("--open shows the report as a web page (html)");
+            return open_report(report_files, report_output);
+        }
         return run_report(report_files, format, report_output);
     }
+    if (open_page) return usage_error("--open works only with --report");
     if (!report_format.empty() || !report_output.empty())
         return usage_error("--format and -o work only with --report");
     if (records_place.user_records) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu, its three sub-menus and their screens. The choices are run
 // by the dispatch (shell/dispatch.h) from the level tables.
 #include "shell/main_menu.h"

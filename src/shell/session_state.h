@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program-wide variables. They live for the whole run and every part of
 // the program reads and writes them directly. Integers are 16-bit signed.
 #pragma once

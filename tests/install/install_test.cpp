@@ -1,11 +1,14 @@
-// What is installed beside the program: the manual page against --help, and
-// the setup script's package lists (the play command installs what building
-// and playing need and nothing that only the tests or the checks use).
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What is installed beside the program: the manual page against --help, the
+// setup script's package lists (the play command installs what building and
+// playing need and nothing that only the tests or the checks use), one
+// version everywhere it is named, and the menu entry's second action.
 #include "support/subprocess.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -42,10 +45,10 @@ TEST(SetupLists, PlayingInstallsNoTestTool) {
     // uses any more).
     const char* test_only[] = {"gtest", "gmock", "benchmark", "xvfb", "xauth", "clang", "appstream",
                                "desktop-file-utils", "imagemagick", "valgrind", "emscripten",
-                               "chromium", "selenium", "libstb"};
+                               "chromium", "selenium", "libstb", "lintian", "x11-utils"};
     for (const std::string& name : play)
         for (const char* part : test_only) EXPECT_EQ(name.find(part), std::string::npos) << name;
-    for (const char* part : {"gtest", "xvfb", "desktop-file-utils", "appstream"}) {
+    for (const char* part : {"gtest", "xvfb", "desktop-file-utils", "appstream", "lintian", "x11-utils"}) {
         bool found = false;
         for (const std::string& name : all) found = found || name.find(part) != std::string::npos;
         EXPECT_TRUE(found) << part << " is missing from --tests";
@@ -92,6 +95,78 @@ TEST(ManualPage, ListsTheOptionsOfTheHelp) {
     const std::set<std::string> in_help = options_in(help_options);
     EXPECT_TRUE(in_help.count("--records") && in_help.count("--user-records") && in_help.count("-o"));
     EXPECT_EQ(options_in(entries), in_help);
+}
+
+// The version of a release is named in four places: the program's own
+// --version, the Debian changelog, the AppStream release and the CHANGELOG
+// for people; each names the newest release first, with one date.
+TEST(Release, OneVersionAndDateEverywhere) {
+    const test_support::ProcessResult version = run({TALLYBROOK_BIN, "--version"}, fresh_dir("release_version"));
+    ASSERT_EQ(version.status, 0);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(version.out, m, std::regex(R"(^tallybrook (\S+)\n$)"))) << version.out;
+    const std::string program = m[1];
+
+    const std::string debian = read_text(source_dir / "packaging" / "changelog");
+    ASSERT_TRUE(std::regex_search(debian, m, std::regex(R"(^tallybrook \(([^)]+)\) )"))) << debian;
+    EXPECT_EQ(m[1], program) << "packaging/changelog";
+    // The first entry's trailer: " -- NAME <MAIL>  Day, DD Mon YYYY HH:MM:SS +ZZZZ".
+    ASSERT_TRUE(std::regex_search(debian, m, std::regex(R"(\n -- [^<\n]+<[^>\n]+>  \w{3}, (\d\d) (\w{3}) (\d{4}) )")))
+        << debian;
+    const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    const size_t month = months.find(m[2].str());
+    ASSERT_NE(month, std::string::npos) << m[2];
+    const int month_number = static_cast<int>(month / 3 + 1);
+    const std::string date =
+        m[3].str() + (month_number < 10 ? "-0" : "-") + std::to_string(month_number) + "-" + m[1].str();
+
+    const std::string metainfo = read_text(source_dir / "data" / "org.tallybrook.tallybrook.metainfo.xml.in");
+    ASSERT_TRUE(std::regex_search(metainfo, m, std::regex(R"re(<release version="([^"]+)" date="([^"]+)")re")))
+        << metainfo;
+    EXPECT_EQ(m[1], program) << "the AppStream release";
+    EXPECT_EQ(m[2], date) << "the AppStream release";
+
+    const std::string people = read_text(source_dir / "CHANGELOG");
+    ASSERT_TRUE(std::regex_search(people, m, std::regex(R"(\n(\S+) \((\d{4}-\d\d-\d\d)\)\n---)"))) << people;
+    EXPECT_EQ(m[1], program) << "CHANGELOG";
+    EXPECT_EQ(m[2], date) << "CHANGELOG";
+}
+
+// The menu entry's "Progress report" action, run as the desktop runs it
+// (its Exec line, split at spaces, the program found on PATH): the page is
+// written in the data directory and handed to xdg-open.
+TEST(MenuEntry, ProgressReportActionOpensThePage) {
+    const std::string entry = read_text(source_dir / "data" / "org.tallybrook.tallybrook.desktop");
+    ASSERT_NE(entry.find("\nActions=progress-report;\n"), std::string::npos) << entry;
+    const size_t group = entry.find("\n[Desktop Action progress-report]\n");
+    ASSERT_NE(group, std::string::npos) << entry;
+    const std::string action = entry.substr(group);
+    EXPECT_NE(action.find("\nName=Progress report\n"), std::string::npos) << action;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(action, m, std::regex(R"(\nExec=([^\n]+)\n)"))) << action;
+    std::vector<std::string> command;
+    std::istringstream words(m[1].str());
+    for (std::string word; words >> word;) command.push_back(word);
+    ASSERT_FALSE(command.empty());
+    EXPECT_EQ(command[0], "tallybrook");
+
+    const fs::path dir = fresh_dir("menu_entry_report");
+    fs::create_directories(dir / "bin");
+    fs::create_symlink(TALLYBROOK_BIN, dir / "bin" / "tallybrook");
+    std::ofstream(dir / "bin" / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$OPENED\"\n";
+    fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
+    // A child has played: the records are in the data directory.
+    ASSERT_EQ(run({TALLYBROOK_BIN, "--user-records", "--new-records"}, dir, {{"XDG_DATA_HOME", (dir / "data").string()}})
+                  .status,
+              0);
+    const test_support::ProcessResult r =
+        run(command, dir,
+            {{"PATH", (dir / "bin").string()}, {"XDG_DATA_HOME", (dir / "data").string()},
+             {"OPENED", (dir / "opened.txt").string()}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const fs::path page = dir / "data" / "tallybrook" / "progress-report.html";
+    EXPECT_NE(read_text(page).find("<html"), std::string::npos);
+    EXPECT_EQ(read_text(dir / "opened.txt"), fs::canonical(page).string() + "\n");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test support for the kit's screens: the headless screen of
 // support/screen_fixture.h, what the trace shows was drawn and sounded, and
 // readers for the screen.

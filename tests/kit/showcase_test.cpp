@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A test screen with the kit's pictures, written as PNG files per adapter
 // to TALLYBROOK_OUTPUT_DIR/kit-showcase/ for a person to look at and
 // compared with the reference pictures (VGA in colour and in monochrome,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the screens erase a text with a box, set it in a panel or tab, or
 // put it on the screen's last line, the stroked font's height and its
 // justification must keep the whole text inside: each case draws the text as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher options run through the real program, headless: the options
 // menu on colour and two-colour adapters, the colour switch, the activity
 // graph with its level change, the names editor, deleting students and the

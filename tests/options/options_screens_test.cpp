@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the teacher options on a colour and on a two-colour adapter,
 // written under TALLYBROOK_OUTPUT_DIR/options-screens/ to be looked at and
 // compared with the reference pictures: the options menu, the colour switch,

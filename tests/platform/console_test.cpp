@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/screen_fixture.h"
 #include "platform/console.h"
 #include "platform/device.h"

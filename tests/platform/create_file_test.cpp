@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A new file is made whole and only once: of several programs making the
 // same file at the same moment (the first use of the per-user records), one
 // makes it and the others find it there, never replaced.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop backend: keys and typed text as keyboard bytes, the 4:3
 // picture in the window, the speaker's square wave, and whole runs in a
 // window under a virtual X server with the sound written to a file.
@@ -122,49 +123,92 @@ TEST(DesktopKeys, TypedTextInThePcCharacterSet) {
 
 // ---- Picture -------------------------------------------------------------
 
-TEST(DesktopPicture, FillsTheLargest4By3Rectangle) {
+TEST(DesktopPicture, EveryAdapterFillsA4By3Picture) {
     struct Case {
-        int w, h;
-        SDL_Rect r;
+        int screen_width;
+        SDL_Point picture;
     };
     const Case cases[] = {
-        {640, 480, {0, 0, 640, 480}},
-        {960, 720, {0, 0, 960, 720}},
-        {1000, 600, {100, 0, 800, 600}},    // wide window: bars left and right
-        {800, 800, {0, 100, 800, 600}},     // tall window: bars above and below
-        {1920, 1080, {240, 0, 1440, 1080}},
+        {640, {640, 480}},     // VGA, EGA (350 lines), CGA's 640-pixel mode
+        {320, {640, 480}},     // CGA's 320-pixel mode
+        {720, {720, 540}},     // Hercules
+        {1024, {1024, 768}},   // 8514
     };
     for (const Case& c : cases) {
-        const SDL_Rect r = picture_rect(c.w, c.h);
-        EXPECT_EQ(r.x, c.r.x) << c.w << "x" << c.h;
-        EXPECT_EQ(r.y, c.r.y) << c.w << "x" << c.h;
-        EXPECT_EQ(r.w, c.r.w) << c.w << "x" << c.h;
-        EXPECT_EQ(r.h, c.r.h) << c.w << "x" << c.h;
+        const SDL_Point p = picture_size(c.screen_width);
+        EXPECT_EQ(p.x, c.picture.x) << c.screen_width;
+        EXPECT_EQ(p.y, c.picture.y) << c.screen_width;
     }
 }
 
-TEST(DesktopPicture, WindowOpensAtAWholeMultipleThatSuitsTheDesktop) {
+// Resized, the window keeps every pixel of the screen one size: the picture
+// is the largest whole multiple that fits, with bars around it.
+TEST(DesktopPicture, TheLargestWholeMultipleCentredInTheWindow) {
     struct Case {
-        int picture_w, picture_h, desktop_w, desktop_h;
+        int w, h, picture_w, picture_h;
+        SDL_Rect r;
+    };
+    const Case cases[] = {
+        {640, 480, 640, 480, {0, 0, 640, 480}},
+        {1280, 960, 640, 480, {0, 0, 1280, 960}},
+        {960, 720, 640, 480, {160, 120, 640, 480}},      // one and a half: once, with bars all round
+        {1279, 960, 640, 480, {319, 240, 640, 480}},     // a pixel short of twice
+        {1000, 600, 640, 480, {180, 60, 640, 480}},      // wide window
+        {800, 1200, 640, 480, {80, 360, 640, 480}},      // tall window
+        {1920, 1080, 640, 480, {320, 60, 1280, 960}},    // full screen on the commonest screen
+        {2560, 1440, 640, 480, {320, 0, 1920, 1440}},
+        {1440, 1080, 720, 540, {0, 0, 1440, 1080}},      // Hercules, twice
+        {1366, 768, 1024, 768, {171, 0, 1024, 768}},     // 8514
+        // Smaller than the picture: the largest rectangle of its shape.
+        {500, 400, 640, 480, {0, 12, 500, 375}},
+        {320, 240, 640, 480, {0, 0, 320, 240}},
+        {400, 240, 640, 480, {40, 0, 320, 240}},
+    };
+    for (const Case& c : cases) {
+        const SDL_Rect r = picture_rect(c.w, c.h, c.picture_w, c.picture_h);
+        const std::string what = std::to_string(c.picture_w) + " in " + std::to_string(c.w) + "x" + std::to_string(c.h);
+        EXPECT_EQ(r.x, c.r.x) << what;
+        EXPECT_EQ(r.y, c.r.y) << what;
+        EXPECT_EQ(r.w, c.r.w) << what;
+        EXPECT_EQ(r.h, c.r.h) << what;
+    }
+}
+
+TEST(DesktopPicture, WindowOpensAtTheLargestWholeMultipleThatFitsTheWorkArea) {
+    struct Case {
+        int picture_w, picture_h, area_w, area_h, frame_w, frame_h;
         int w, h;
     };
     const Case cases[] = {
-        {640, 480, 1280, 1024, 640, 480},     // twice would pass three quarters of 1024
-        {640, 480, 2560, 1600, 1280, 960},
-        {640, 480, 1920, 1080, 640, 480},
-        {640, 480, 3840, 2160, 1920, 1440},
-        {640, 480, 5120, 1440, 1280, 960},    // very wide: the height decides
-        {640, 480, 1280, 800, 640, 480},      // less than the picture's height
-        {640, 480, 640, 480, 640, 480},       // the picture fills the desktop
-        {720, 540, 2560, 1600, 1440, 1080},   // Hercules
-        {1024, 768, 1280, 1024, 1024, 768},   // 8514: 768 is three quarters of 1024
-        {1024, 768, 800, 600, 800, 600},      // smaller than the picture: shrunk to fit
-        {640, 480, 600, 800, 600, 450},
+        // Work areas of common screens, without a frame (no window manager).
+        {640, 480, 1920, 1080, 0, 0, 1280, 960},
+        {640, 480, 1366, 768, 0, 0, 640, 480},
+        {640, 480, 1280, 800, 0, 0, 640, 480},
+        {640, 480, 800, 600, 0, 0, 640, 480},
+        {640, 480, 1280, 1024, 0, 0, 1280, 960},
+        {640, 480, 2560, 1440, 0, 0, 1920, 1440},
+        {640, 480, 3840, 2160, 0, 0, 2560, 1920},
+        // A top panel and a title bar: 1080 less 27 less 37 still holds twice.
+        {640, 480, 1920, 1053, 2, 39, 1280, 960},
+        // A frame that takes the last row or column: the next smaller multiple.
+        {640, 480, 1920, 1001, 2, 41, 1280, 960},
+        {640, 480, 1920, 1000, 2, 41, 640, 480},
+        {640, 480, 1282, 1100, 2, 41, 1280, 960},
+        {640, 480, 1281, 1100, 2, 41, 640, 480},
+        {720, 540, 1920, 1080, 0, 0, 1440, 1080},    // Hercules
+        {1024, 768, 1366, 768, 0, 0, 1024, 768},     // 8514
+        // A work area smaller than the picture: the largest 4:3 that fits.
+        {1024, 768, 800, 600, 0, 0, 800, 600},
+        {640, 480, 800, 480, 0, 30, 600, 450},
+        {640, 480, 600, 800, 0, 0, 600, 450},
     };
     for (const Case& c : cases) {
-        const SDL_Point size = opening_window_size(c.picture_w, c.picture_h, c.desktop_w, c.desktop_h);
-        EXPECT_EQ(size.x, c.w) << c.picture_w << " on " << c.desktop_w << "x" << c.desktop_h;
-        EXPECT_EQ(size.y, c.h) << c.picture_w << " on " << c.desktop_w << "x" << c.desktop_h;
+        const SDL_Point size = opening_window_size(c.picture_w, c.picture_h, c.area_w, c.area_h, c.frame_w, c.frame_h);
+        const std::string what = std::to_string(c.picture_w) + " on " + std::to_string(c.area_w) + "x" +
+                                 std::to_string(c.area_h) + " framed " + std::to_string(c.frame_w) + "x" +
+                                 std::to_string(c.frame_h);
+        EXPECT_EQ(size.x, c.w) << what;
+        EXPECT_EQ(size.y, c.h) << what;
     }
 }
 
@@ -378,7 +422,8 @@ Bitmap load_bitmap(const fs::path& path) {
 
 // Where a point of the emulated screen lands in the window (its centre).
 SDL_Point in_window(const Bitmap& b, int screen_w, int screen_h, int x, int y) {
-    const SDL_Rect r = picture_rect(b.width, b.height);
+    const SDL_Point picture = picture_size(screen_w);
+    const SDL_Rect r = picture_rect(b.width, b.height, picture.x, picture.y);
     return SDL_Point{r.x + (2 * x + 1) * r.w / (2 * screen_w), r.y + (2 * y + 1) * r.h / (2 * screen_h)};
 }
 
@@ -535,8 +580,9 @@ TEST(DesktopWindow, ShowsTheScreenSoundsTheSpeakerAndCallsTheCloseHandler) {
         EXPECT_EQ(window.at(w.x, w.y), palette_colour(gfx::EGA, p.colour))
             << "screen " << p.x << "," << p.y << " window " << w.x << "," << w.y;
     }
-    const SDL_Rect picture = picture_rect(window.width, window.height);
-    EXPECT_EQ(picture.w * 3, picture.h * 4);
+    // The window opened at a whole multiple of the picture, which fills it.
+    EXPECT_EQ(window.width % 640, 0) << window.width;
+    EXPECT_EQ(window.width * 3, window.height * 4) << window.width << "x" << window.height;
 }
 
 // While the speaker is silent the sound device is closed, so a waiting
@@ -595,31 +641,83 @@ TEST(DesktopWindow, ProgramShowsTheMissingRecordsMessageAndWritesNothingOnClose)
     EXPECT_EQ(outside, 0);
 }
 
-// On a real display the program's window opens at the size that suits the
-// screen and shows the icon made from its title screen.
-TEST(DesktopWindow, OpensAtItsSizeWithItsIcon) {
+// A virtual X server of our own, with one screen ("1920x1080x24"); it picks
+// a free display and names it in *display.
+pid_t start_x_server(const fs::path& dir, const std::string& screen, std::string* display) {
+    const pid_t server = test_support::spawn({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen},
+                                             dir, {}, dir / "display.txt", dir / "server.txt");
+    int status = -1;
+    if (server <= 0 || !wait_for_text(dir / "display.txt", "\n", server, &status)) return -1;
+    *display = ":" + std::to_string(std::atoi(test_support::read_text(dir / "display.txt").c_str()));
+    return server;
+}
+
+// What an X client tells about the display's windows: the output of the
+// command (xwininfo, xprop) run on it.
+std::string ask_x(const std::vector<std::string>& command, const fs::path& dir, const std::string& display) {
+    return test_support::run(command, dir, {{"DISPLAY", display}}).out;
+}
+
+// The menu entry's StartupWMClass.
+std::string menu_entry_window_class() {
+    const std::string entry =
+        test_support::read_text(fs::path(TALLYBROOK_SOURCE_DIR) / "data" / "org.tallybrook.tallybrook.desktop");
+    const size_t at = entry.find("\nStartupWMClass=");
+    if (at == std::string::npos) return "";
+    const size_t from = at + 16;
+    return entry.substr(from, entry.find('\n', from) - from);
+}
+
+// On screens of common sizes (no window manager, so the work area is the
+// whole screen and the window has no frame) the program's window opens at
+// the largest whole multiple of the picture, shows the icon made from its
+// title screen, and carries the class that the menu entry names, by which
+// the desktop links the window to the entry.
+TEST(DesktopWindow, OpensAtItsSizeWithItsIconAndItsMenuEntrysClass) {
     struct Case {
         const char* screen;
         int width, height;
     };
-    const Case cases[] = {{"1280x1024x24", 640, 480}, {"2560x1600x24", 1280, 960}};
+    const Case cases[] = {{"1920x1080x24", 1280, 960}, {"1366x768x24", 640, 480}};
+    const std::string window_class = menu_entry_window_class();
+    ASSERT_EQ(window_class, "org.tallybrook.tallybrook");
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
         const fs::path dir = test_support::fresh_dir("desktop_opening_size");
-        const pid_t runner = start_in_window({"-s", std::string("-screen 0 ") + c.screen, TALLYBROOK_BIN}, dir,
-                                             window_environment(dir));
-        ASSERT_GT(runner, 0);
+        ASSERT_EQ(test_support::run({TALLYBROOK_BIN, "--new-records"}, dir).status, 0);
+        std::string display;
+        const pid_t server = start_x_server(dir, c.screen, &display);
+        ASSERT_GT(server, 0) << test_support::read_text(dir / "server.txt");
+        auto env = window_environment(dir);
+        env.push_back({"DISPLAY", display});
+        const pid_t program = test_support::spawn({TALLYBROOK_BIN}, dir, env, dir / "out.txt", dir / "err.txt");
         int status = -1;
-        ASSERT_TRUE(wait_for_text(dir / "desktop.log", "speaker 0 ", runner, &status))
-            << c.screen << " status " << status << "\n" << outputs(dir);
+        const bool waiting = program > 0 && wait_for_text(dir / "desktop.log", "wait-key", program, &status);
+        std::string tree, properties;
+        if (waiting) {
+            tree = ask_x({"xwininfo", "-root", "-tree"}, dir, display);
+            const size_t named = tree.find("\"Tallybrook 1+2\"");
+            const size_t id = tree.rfind("0x", named);
+            if (named != std::string::npos && id != std::string::npos)
+                properties = ask_x({"xprop", "-id", tree.substr(id, tree.find(' ', id) - id), "WM_CLASS"}, dir, display);
+            kill(program, SIGTERM);
+            EXPECT_EQ(test_support::wait_status(program), 0) << outputs(dir);
+        }
+        kill(server, SIGTERM);
+        test_support::wait_status(server);
+        ASSERT_TRUE(waiting) << "status " << status << "\n" << outputs(dir);
+
         const std::string log = test_support::read_text(dir / "desktop.log");
-        kill(std::atoi(log.c_str() + log.find("pid ") + 4), SIGTERM);
-        EXPECT_EQ(test_support::wait_status(runner), 1) << outputs(dir);
-        EXPECT_NE(log.find("window " + std::to_string(c.width) + " " + std::to_string(c.height) + "\n"),
-                  std::string::npos) << c.screen << "\n" << log;
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_NE(log.find("window " + std::to_string(c.width) + " " + std::to_string(c.height) + " frame 0 0\n"),
+                  std::string::npos) << log;
+        EXPECT_NE(tree.find("\"Tallybrook 1+2\": (\"" + window_class + "\" \"" + window_class + "\")  " + size),
+                  std::string::npos) << tree;
+        EXPECT_EQ(properties, "WM_CLASS(STRING) = \"" + window_class + "\", \"" + window_class + "\"\n");
         EXPECT_NE(log.find("icons/64x64/apps/tallybrook.png"), std::string::npos) << log;
         const Bitmap window = load_bitmap(dir / "window.bmp");
-        EXPECT_EQ(window.width, c.width) << c.screen;
-        EXPECT_EQ(window.height, c.height) << c.screen;
+        EXPECT_EQ(window.width, c.width);
+        EXPECT_EQ(window.height, c.height);
     }
 }
 

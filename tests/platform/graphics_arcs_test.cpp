@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arcs, circles, getarccoords and pie slices: the points the clock hands and
 // the pies are built from, with the correction for the pixel shape.
 #include "graphics_fixture.h"

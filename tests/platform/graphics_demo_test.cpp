@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Demo screens: every primitive of the graphics library and the Triplex text
 // at several scales, drawn on each supported adapter and written as PNG files
 // to graphics-demo/ in the test output directory, to be looked at; VGA and

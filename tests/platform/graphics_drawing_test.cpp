@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lines, fills, colours, images and clipping of the graphics library.
 #include "graphics_fixture.h"
 

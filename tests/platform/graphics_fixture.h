@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A graphics screen on a chosen adapter for the graphics tests (see
 // screen::GraphicsTest), with helpers to look at what was drawn.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting and leaving graphics: detection, modes, errors, settings reset,
 // the work kept (outlines, text strokes) forgotten, and the events the
 // graphics library reports for the trace.

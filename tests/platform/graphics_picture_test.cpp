@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture of the screen: palette colours, two-colour screens, the text
 // screen and PNG files that read back as written.
 #include "platform/device.h"

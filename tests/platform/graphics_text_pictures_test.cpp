@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stroked text's pictures, pixel for pixel: every size, justification
 // and direction the program uses, drawn on screens whose hashes were taken
 // from the straightforward drawing (every vertex rounded by the maths

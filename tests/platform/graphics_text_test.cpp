@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text of the graphics library: sizes, widths and heights that match what is
 // drawn, justification, and the layouts the screens rely on.
 #include "graphics_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard buffer of the real-time backends: 15 keys, an extended key as
 // one, and dropping the keys typed ahead.
 #include "platform/key_queue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web page's key presses as keyboard bytes: the same bytes the desktop
 // window gives, and which keys the page keeps from the browser.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window lives in a module that the program loads only when it opens a
 // window: a headless run never loads SDL, and a program whose module is
 // missing says so and ends with status 1.

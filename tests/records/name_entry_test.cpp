@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A first name cannot be left empty: a record without one counts as empty,
 // so the child would never be offered again and the next new child would
 // take over the progress. Enter or an extended key as the first key of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Signing in, driven through the real program with key scripts. Every script
 // starts with a key for the Num Lock notice and, once signed in, leaves with
 // Esc at the main menu and 'y' at the exit question, which saves the records.

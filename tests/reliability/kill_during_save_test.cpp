@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program killed (SIGKILL) at random moments around a save: afterwards
 // TLYBRECS.DAT is, byte for byte, either the old file or the new one, and
 // the next start leaves no temporary file beside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Children at the keyboard: key scripts drawn with a seeded generator,
 // weighted as children type, run through the headless program on every
 // adapter, from fresh records, random valid records files and hostile ones

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records file's way through the program, in this process: the loader,
 // the sign-in (and the teacher options that list the stored names) and the
 // save, on any bytes at all. Used by the seeded mutation test and by the

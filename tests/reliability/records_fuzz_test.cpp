@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records files made by mutating good ones with a seeded generator, each
 // taken through the loader, the sign-in and the save (records_exercise.h).
 // TALLYBROOK_FUZZ_RUNS sets how many (for long runs); TALLYBROOK_FUZZ_SEED

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records files for the report tests, made by playing the real program
 // headless: three children with names that need care in every format.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report's HTML page in a real browser (headless Chromium): a screenshot
 // with the coloured bars drawn, and the print preview on A4 and on Letter
 // paper with one child per page and no chart or table cut between pages.

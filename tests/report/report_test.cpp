@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress report, run as `tallybrook --report` on records files that
 // the program wrote while children played: every field of every child in
 // text, CSV and HTML; names that need care; missing and damaged files; the

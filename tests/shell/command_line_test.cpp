@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: options, refusals with the usage text, the
-// records file that --new-records writes, and each --adapter name reaching
-// the start-up.
+// records file that --new-records writes, each --adapter name reaching the
+// start-up, and the report's page opened on the desktop (--open).
 #include "records/records_file.h"
 #include "records/student_table.h"
 #include "support/scenario.h"
@@ -339,6 +340,94 @@ TEST(CommandLine, UserRecordsNeedAHome) {
             EXPECT_NE(r.err.find("XDG_DATA_HOME"), std::string::npos) << r.err;
         }
         EXPECT_TRUE(fs::is_empty(dir)) << "something was made in the current folder";
+    }
+}
+
+// --report --open: the page written in the per-user data directory (or the
+// -o file) and handed to xdg-open, here a stand-in on PATH that notes what
+// it was given and ends with the status the case asks for.
+TEST(CommandLine, ReportOpenWritesThePageAndOpensIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool records;         // Ann Lee's records in the data directory
+        const char* opener;   // xdg-open's exit status; "" none on PATH
+        const char* home;     // HOME and XDG_DATA_HOME: "" unset, else below the test's directory
+        int status;
+        const char* page;     // the page written, below the test's directory; "" none
+        bool opened;
+        const char* err;      // on standard error ("" nothing)
+    };
+    const Case cases[] = {
+        {"menu entry's action", {"--user-records", "--report", "--open"}, true, "0", "data", 0,
+         "data/tallybrook/progress-report.html", true, ""},
+        {"named page", {"--records", "data/tallybrook/TLYBRECS.DAT", "--report", "--open", "-o", "class/page.html"},
+         true, "0", "data", 0, "class/page.html", true, ""},
+        {"a page of any name", {"--user-records", "--report", "--open", "-o", "page"}, true, "0", "data", 0, "page",
+         true, ""},
+        {"nobody has played yet", {"--user-records", "--report", "--open"}, false, "0", "data", 1,
+         "data/tallybrook/progress-report.html", true, "cannot read the records file"},
+        {"no browser", {"--user-records", "--report", "--open"}, true, "3", "data", 1,
+         "data/tallybrook/progress-report.html", true, "could not be opened"},
+        {"no xdg-open", {"--user-records", "--report", "--open"}, true, "", "data", 1,
+         "data/tallybrook/progress-report.html", false, "cannot run xdg-open"},
+        {"no data directory", {"--records", "kept.dat", "--report", "--open"}, false, "0", "", 1, "", false,
+         "names a directory for the report"},
+        {"page over the records", {"--user-records", "--report", "--open", "-o", "data/tallybrook/TLYBRECS.DAT"},
+         true, "0", "data", 2, "", false, "would replace the records file"},
+        {"without --report", {"--user-records", "--open"}, true, "0", "data", 2, "", false,
+         "--open works only with --report"},
+        {"not a page", {"--user-records", "--report", "--format", "csv", "--open"}, true, "0", "data", 2, "", false,
+         "--open shows the report as a web page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = fresh_dir("command_line_report_open");
+        fs::create_directories(dir / "bin");
+        fs::create_directories(dir / "class");
+        const fs::path records = dir / "data" / "tallybrook" / "TLYBRECS.DAT";
+        if (c.records) {
+            fs::create_directories(records.parent_path());
+            const std::vector<uint8_t> ann = scenario::records_file(scenario::students({{"Ann", "Lee"}}));
+            std::ofstream(records, std::ios::binary)
+                .write(reinterpret_cast<const char*>(ann.data()), static_cast<std::streamsize>(ann.size()));
+        }
+        if (*c.opener) {
+            std::ofstream(dir / "bin" / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$OPENED\"\nexit "
+                                                    << c.opener << "\n";
+            fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
+        }
+        const std::string home = *c.home ? (dir / c.home).string() : "";
+        const test_support::ProcessResult r =
+            run(program(c.args), dir,
+                {{"PATH", (dir / "bin").string()}, {"OPENED", (dir / "opened.txt").string()},
+                 {"XDG_DATA_HOME", home}, {"HOME", home}});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (*c.err) {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
+        if (*c.page) {
+            const std::string page = read_text(dir / c.page);
+            EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u) << page.substr(0, 80);
+            if (c.records) {
+                EXPECT_NE(page.find("Ann Lee"), std::string::npos);
+            }
+            // xdg-open is given the page's full path, whatever folder the
+            // browser it reaches runs in.
+            EXPECT_EQ(read_text(dir / "opened.txt"), c.opened ? fs::canonical(dir / c.page).string() + "\n" : "");
+        } else {
+            EXPECT_FALSE(fs::exists(dir / "opened.txt"));
+            EXPECT_FALSE(fs::exists(dir / "data" / "tallybrook" / "progress-report.html"));
+        }
+        // The records are only read.
+        if (c.records) {
+            const std::vector<uint8_t> ann = scenario::records_file(scenario::students({{"Ann", "Lee"}}));
+            EXPECT_EQ(read_text(records), std::string(ann.begin(), ann.end()));
+        } else {
+            EXPECT_FALSE(fs::exists(records));
+        }
     }
 }
 

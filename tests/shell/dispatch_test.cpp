@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu choices run the activities that the student's level calls for,
 // with the right arguments, and record the set in the right slot.
 #include <gtest/gtest.h>

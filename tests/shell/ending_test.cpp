@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a run ends when it is not through the exit question: stopped by a
 // signal while the program waits for keys, or refused at start because
 // another program holds the records.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Letters the screens take in either case, through the program: each case
 // runs once with the small letter and once with the capital, and both must
 // do the same.

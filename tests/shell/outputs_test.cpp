@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's outputs never land on records: a trace, the screenshots or the
 // report whose path is the records file in use (by any of its names) or a
 // file that holds records is refused with a message and status 2, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of the sign-in, the main menu and the exit question on VGA
 // (639 by 479, foreground 63), each with its point and colour, written out as
 // the trace lines the program must draw, in the order it draws them. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole sessions through the real program: the main menu's keys, the exit
 // question, taking turns with 'n', and what happens to the records file.
 #include <gtest/gtest.h>

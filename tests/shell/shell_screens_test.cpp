@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the shell's screens on a colour and on the two-colour adapters,
 // written under TALLYBROOK_OUTPUT_DIR/shell-screens/ to be looked at and
 // compared with the reference pictures (VGA and CGA): the title screen's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Preloaded into the program by the tests of locking: with
  * TALLYBROOK_FLOCK=fail every flock() fails as on a file system without
  * locks (ENOLCK); with TALLYBROOK_FLOCK=ignore it succeeds without locking,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for tests of the records file, start-up and sound: a scratch
 // directory that is the current directory while it lives, fresh tables,
 // file bytes, and the clock ticks of a trace's times.

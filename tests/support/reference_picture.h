@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reference pictures: a screen test's picture compared, pixel for pixel,
 // with the one kept in the repository as tests/reference/AREA/NAME.png.
 //

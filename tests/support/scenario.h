@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scenarios: the real program, run headless in a fresh temporary directory
 // with a given records file and key script.
 //

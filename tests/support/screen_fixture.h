@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless screen for tests that run the program's screens in this
 // process: the headless backend on a chosen adapter (or the graphics alone,
 // with no backend), the session set up for that adapter as start-up leaves

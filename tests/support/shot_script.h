@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A key script built key by key, remembering which screenshot shows what:
 // the headless program takes screenshot N when it reads key N.
 #pragma once

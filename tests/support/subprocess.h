@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a program as a child process for a test: arguments, working
 // directory and extra environment variables in; exit status, standard output
 // and standard error out. Standard input is empty.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a headless trace: one event a line, "TIME KIND REST", as the
 // headless backend writes it (TIME in virtual milliseconds since the start).
 //

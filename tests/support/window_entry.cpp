@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window tests carry the window themselves: the program's loader is
 // told to open it from here rather than from the module.
 #include "platform/desktop/window_module.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The web page in a real browser (headless Chromium driven through
 chromedriver): keys pressed into the page, the trace read from the page's
 test hook, the records kept in the browser, downloaded and loaded.

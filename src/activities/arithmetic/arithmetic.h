@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The second area: counting-block sums, fill in the box, column problems and
 // the multiplication tables drill.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number draws and answer reading shared by the block sums and the column
 // problems.
 #include "activities/arithmetic/arithmetic_parts.h"

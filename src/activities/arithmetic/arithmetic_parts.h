@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces of the second area's activities: answer checks, block pictures,
 // the worked count, the sliding praise and the drill of one table.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counting-block sums: first (sign) second = result with one number replaced
 // by a box; two tries, escalating praise, and counting blocks after two misses.
 #include "activities/arithmetic/arithmetic.h"

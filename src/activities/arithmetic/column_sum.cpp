@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Column problems: two numbers one below the other, a bar and the result,
 // one place boxed for the answer, typed right-aligned as in written sums.
 #include "activities/arithmetic/arithmetic.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fill in the box: column addition of one-digit numbers with carrying, the
 // ones digit first and then the tens digit, and a worked count with ten-rods
 // after two misses.

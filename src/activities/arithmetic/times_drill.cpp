@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The multiplication tables drill: one table, a line and a group of blocks
 // per key, up to the top of the table and down again, until Q.
 #include "activities/arithmetic/arithmetic.h"

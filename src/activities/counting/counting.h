@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first area: shape patterns, number patterns, counting by a number,
 // tens and ones.
 #pragma once

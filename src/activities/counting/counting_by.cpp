@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counting by a number: the lesson that lights the first eleven multiples
 // of a step and marks them on the hundred chart, and the free counting
 // screen where the child picks any number from 1 to 20.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counting by a number: the counting lesson after a poor number-pattern set
 // and the free counting screen on the hundred chart.
 #pragma once

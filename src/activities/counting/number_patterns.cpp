@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "What number comes next?": the first four terms of a sequence are shown
 // and the child types the fifth, with two tries and a hint of the step.
 #include "activities/counting/number_patterns.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "What number comes next?": sets of four arithmetic sequences at the
 // student's counting level.
 #pragma once

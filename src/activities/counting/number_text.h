@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decimal text of a 16-bit number, as the counting screens write it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Which shape comes next?": a row of shapes in a repeating pattern and a
 // dotted slot after it. The space bar cycles the slot through the five
 // shapes and Enter chooses; two tries, then the right shape is shown.

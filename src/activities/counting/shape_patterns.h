@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Which shape comes next?": a row of coloured shapes and a dotted slot
 // whose shape the space bar changes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tens and ones: the program counts upward, showing the count as a tens
 // and a ones digit and adding one block per count to a line of blocks;
 // every full line of ten slides down and to the left into a framed ten-rod.

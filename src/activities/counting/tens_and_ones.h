@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tens and ones: the regrouping of a full line of ten blocks into a ten-rod,
 // also used by the worked count of the column additions.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analogue clock. Every point is found by drawing an arc in colour 0
 // (invisible on the black background) and reading its end point back, so
 // the points lie on the graphics library's own circles, corrected for the

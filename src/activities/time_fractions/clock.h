@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analogue clock: face, hands and the smiling face.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cut the pie: the child presses 2 to 9 and the pie is cut into that many
 // slices with one shaded, beside the fraction; Esc ends the screen.
 #include "activities/time_fractions/pie.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fractions lesson: picture screens stepped through with the space bar,
 // ending with the cut-the-pie screen. Nothing is asked or scored.
 #include "activities/time_fractions/fractions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pies cut into slices by a running remainder, and stacked fraction labels.
 #include "activities/time_fractions/pie.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pies cut into equal slices, and stacked fraction labels.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling the time: a clock shows a time on the hour or at a quarter hour
 // and the child types the hours and the minutes; the clock demonstration
 // that walks through every hour and quarter hour; the offer to see it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling the time: the words for the hours and the endings for the minutes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The third area: which is more, telling the time, fractions, cut the pie.
 #pragma once
 

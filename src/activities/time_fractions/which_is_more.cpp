@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which is more: two numbers side by side, the child types the larger one.
 #include "activities/time_fractions/time_fractions.h"
 #include "activities/time_fractions/which_is_more.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which is more: the parts of one problem, for the activity and its tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word problems: addition ("... do they have together?"), subtraction
 // ("... have left?") and times as many.
 #include "activities/word_problems/word_problems.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fourth area: word problems. Three-sentence stories about two children
 // and a number of things, built from the student's word-problem names.
 #pragma once

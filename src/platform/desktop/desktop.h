@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the desktop backend: the window's key events and typed text as the
 // keyboard's byte stream (an ordinary key gives its code, an extended key 0
 // and then its scan code), and where the picture goes in the window.
@@ -27,14 +28,29 @@ constexpr int FULL_BUFFER_BEEP_MS = 80;
 // A key press with the modifiers held (SDL's KMOD_ bits, Num Lock among them).
 KeyBytes translate_key(SDL_Scancode scancode, uint16_t modifiers);
 
-// The largest 4:3 rectangle centred in a window of the given size: the
-// emulated screen is stretched to it, as a monitor showed every adapter.
-SDL_Rect picture_rect(int window_width, int window_height);
+// The 4:3 picture that an adapter's screen fills, as a monitor showed every
+// adapter whatever its number of lines: as wide as the screen (in pixels),
+// and at least 640 pixels wide.
+SDL_Point picture_size(int screen_width);
 
-// The window's size when it opens: the largest whole multiple of the 4:3
-// picture that fits in three quarters of the desktop's height (and nine
-// tenths of its width); at least the picture itself, unless the desktop is
-// smaller than that, when the largest 4:3 rectangle that fits is taken.
-SDL_Point opening_window_size(int picture_width, int picture_height, int desktop_width, int desktop_height);
+// Where the picture goes in a window of the given size: the largest whole
+// multiple of the picture that fits, centred with bars around it, so that
+// every pixel keeps one size whatever the window's size; in a window
+// smaller than the picture itself, the largest rectangle of the picture's
+// shape.
+SDL_Rect picture_rect(int window_width, int window_height, int picture_width, int picture_height);
+
+// The window's size when it opens: the largest whole multiple of the
+// picture that fits in the desktop's work area (the screen less its panels)
+// once the window's frame (its title bar and borders, added up across and
+// down) is taken off; on a work area too small for the picture itself, the
+// largest rectangle of the picture's shape that fits.
+SDL_Point opening_window_size(int picture_width, int picture_height, int area_width, int area_height,
+                              int frame_width, int frame_height);
+
+// The window's class, by which the desktop links the window to its menu
+// entry (org.tallybrook.tallybrook.desktop names it as StartupWMClass); on
+// Wayland the application's id.
+constexpr const char* WINDOW_CLASS = "org.tallybrook.tallybrook";
 
 } // namespace pc::detail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop backend: a window that shows the emulated screen, the keyboard
 // of that window, the speaker through the sound device, and the real clock.
 //
@@ -127,6 +128,7 @@ private:
     bool drop_next_text_ = false;
     bool closing_ = false;
 
+    SDL_Point picture_{640, 480};    // the 4:3 picture of the adapter's screen
     FramePacer pacer_;
     bool window_dirty_ = true;       // redraw although the screen did not change
     std::vector<uint32_t> rgb_;
@@ -140,8 +142,10 @@ bool DesktopBackend::open(const Settings& settings, std::string* error) {
     if (log_) std::fprintf(log_, "open %lld\npid %ld\n", wall_clock_ns(), static_cast<long>(getpid()));
 
     SDL_SetHint(SDL_HINT_APP_NAME, "Tallybrook 1+2");
-    // The picture is drawn in memory and copied to the window as it is; no
-    // graphics driver is needed, and not loading one makes the start quick.
+    // The window's class links it to the menu entry; the window system's
+    // library reads it from the environment when it starts.
+    setenv("SDL_VIDEO_X11_WMCLASS", WINDOW_CLASS, 1);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", WINDOW_CLASS, 1);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
@@ -159,28 +163,36 @@ bool DesktopBackend::open(const Settings& settings, std::string* error) {
         return false;
     }
 
-    // The 4:3 picture at least as wide as the adapter's screen, in a window
-    // of a whole multiple of it that suits the desktop.
-    const Size size = host->adapter_size(settings.adapter);
-    int width = size.width > 640 ? size.width : 640;
-    int height = width * 3 / 4;
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        const SDL_Point opening = opening_window_size(width, height, usable.w, usable.h);
-        width = opening.x;
-        height = opening.y;
-    }
+    // The window opens at the largest whole multiple of the picture that
+    // fits the desktop's work area. The frame the desktop puts around the
+    // window is known only once the window is shown: when it leaves too
+    // little room, the window takes the next smaller multiple.
+    const Size screen = host->adapter_size(settings.adapter);
+    picture_ = picture_size(screen.width);
+    SDL_Rect area{0, 0, 0, 0};
+    const bool area_known = SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0;
+    SDL_Point size = picture_;
+    if (area_known) size = opening_window_size(picture_.x, picture_.y, area.w, area.h, 0, 0);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Tallybrook 1+2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width, height, flags);
+                               size.x, size.y, flags);
     if (!window_) {
         if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
         close();
         return false;
     }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (area_known && !settings.fullscreen && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+        const SDL_Point framed = opening_window_size(picture_.x, picture_.y, area.w, area.h, left + right, top + bottom);
+        if (framed.x != size.x || framed.y != size.y) {
+            size = framed;
+            SDL_SetWindowSize(window_, size.x, size.y);
+            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
     SDL_SetWindowMinimumSize(window_, 320, 240);
-    if (log_) std::fprintf(log_, "window %d %d\n", width, height);
+    if (log_) std::fprintf(log_, "window %d %d frame %d %d\n", size.x, size.y, left + right, top + bottom);
     set_window_icon();
     if (log_) std::fprintf(log_, "video %s %lld\n", SDL_GetCurrentVideoDriver(), wall_clock_ns());
     SDL_StartTextInput();
@@ -512,7 +524,7 @@ void DesktopBackend::draw() {
         rgb_.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
     if (!picture) return;
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-    SDL_Rect where = picture_rect(target->w, target->h);
+    SDL_Rect where = picture_rect(target->w, target->h, picture_.x, picture_.y);
     SDL_BlitScaled(picture, nullptr, target, &where);
     SDL_FreeSurface(picture);
     SDL_UpdateWindowSurface(window_);

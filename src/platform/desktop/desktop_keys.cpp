@@ -1,4 +1,6 @@
-// Key presses and typed text of the window, as keyboard bytes.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Key presses and typed text of the window, as keyboard bytes; the size of
+// the picture, its place in the window and the window's size.
 #include "platform/desktop/desktop.h"
 
 #include "platform/console.h"
@@ -98,30 +100,35 @@ KeyBytes translate_key(SDL_Scancode scancode, uint16_t modifiers) {
 
 namespace pc::detail {
 
-SDL_Rect picture_rect(int window_width, int window_height) {
-    int width = window_width;
-    int height = window_width * 3 / 4;
-    if (height > window_height) {
-        height = window_height;
-        width = window_height * 4 / 3;
+SDL_Point picture_size(int screen_width) {
+    const int width = screen_width > 640 ? screen_width : 640;
+    return SDL_Point{width, width * 3 / 4};
+}
+
+SDL_Rect picture_rect(int window_width, int window_height, int picture_width, int picture_height) {
+    const int across = window_width / picture_width;
+    const int down = window_height / picture_height;
+    const int times = across < down ? across : down;
+    int width = picture_width * times;
+    int height = picture_height * times;
+    if (times < 1) {
+        width = window_width;
+        height = window_width * picture_height / picture_width;
+        if (height > window_height) {
+            height = window_height;
+            width = window_height * picture_width / picture_height;
+        }
     }
     return SDL_Rect{(window_width - width) / 2, (window_height - height) / 2, width, height};
 }
 
-SDL_Point opening_window_size(int picture_width, int picture_height, int desktop_width, int desktop_height) {
-    // Whole multiples keep every pixel of the screen the same size.
-    int times = 1;
-    while ((times + 1) * picture_height <= desktop_height * 3 / 4 &&
-           (times + 1) * picture_width <= desktop_width * 9 / 10)
-        ++times;
-    int width = picture_width * times;
-    int height = picture_height * times;
-    if (width > desktop_width || height > desktop_height) {
-        const SDL_Rect fit = picture_rect(desktop_width, desktop_height);
-        width = fit.w;
-        height = fit.h;
-    }
-    return SDL_Point{width, height};
+SDL_Point opening_window_size(int picture_width, int picture_height, int area_width, int area_height,
+                              int frame_width, int frame_height) {
+    const int room_width = area_width - frame_width;
+    const int room_height = area_height - frame_height;
+    if (room_width <= 0 || room_height <= 0) return SDL_Point{picture_width, picture_height};
+    const SDL_Rect fit = picture_rect(room_width, room_height, picture_width, picture_height);
+    return SDL_Point{fit.w, fit.h};
 }
 
 } // namespace pc::detail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop window lives in a module of its own, loaded only when a window
 // opens: SDL and the many libraries it brings in are then never loaded for
 // --headless, --version, --new-records or --report, which start in a few

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker's square wave, sample by sample.
 #include "platform/desktop/tone.h"
 

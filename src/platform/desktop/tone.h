@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the desktop backend: the speaker as a square wave. The program
 // switches the tone on and off at moments of the clock; the sound device asks
 // for blocks of samples from its own thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window module's whole boundary. The desktop window (SDL and the many
 // libraries it brings in) is built as a module of its own,
 // tallybrook-window.so, that the program loads only when a window opens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8x8 bitmap font (font 0): printable ASCII drawn for this program, the
 // upper half of the PC character set from the text screen's 8x8 font. Used
 // for small labels on the graphics screens, each pixel of a glyph drawn as a

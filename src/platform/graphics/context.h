@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the graphics library only: its drawing context, the one place that
 // holds what the routines of graphics.h remember between calls. That is the
 // settings a program sets (colours, styles, the current point) and the work

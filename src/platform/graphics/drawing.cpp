@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lines, rectangles, bars and pixels in the current colours and styles, and
 // the current point.
 #include "platform/graphics.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Circles, arcs and pie slices: ellipses corrected for the screen's pixel
 // shape, traced point by point.
 #include "platform/graphics.h"

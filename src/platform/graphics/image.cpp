@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Images: a header of width and height (16 bits each), then one byte per
 // pixel, row by row. Parts of a box off the screen read as colour 0 and are
 // left out when put back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The raster primitives: lines, spans and polygons on a canvas, with the pen
 // or filler handed in.
 #include "platform/graphics/raster.h"

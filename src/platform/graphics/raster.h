@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the graphics library only: the raster primitives. They draw on the
 // canvas and with the pen or filler they are handed and read no setting of
 // the library, so that every routine of graphics.h decides once what it

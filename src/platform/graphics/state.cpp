@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graphics library's settings and modes: starting and closing the
 // graphics, the adapters and their modes, errors, colours and styles. The
 // library draws into the indexed framebuffer of the emulated screen.

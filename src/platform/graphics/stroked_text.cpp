@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stroked font (Triplex): each character drawn as lines between the
 // points of its outline, scaled and rounded to pixels. The strokes of the
 // last few texts drawn twice are kept in the drawing context and drawn

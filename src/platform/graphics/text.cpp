@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text: its settings, its size and its placement, the same for both fonts;
 // each font draws its own (bitmap_text.cpp, stroked_text.cpp).
 #include "platform/graphics.h"

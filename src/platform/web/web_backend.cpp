@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web backend: the program as a web page. The emulated screen is drawn
 // on the page's canvas, the keyboard is the page's, the speaker a square wave
 // through the page's sound, and the files (the records) live in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key presses of the page as keyboard bytes.
 //
 // The key pad follows Num Lock through the key's meaning: with Num Lock on

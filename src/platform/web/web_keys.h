@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the web backend: the page's key presses as the keyboard's byte
 // stream, the same bytes the desktop window gives (an ordinary key its code,
 // an extended key 0 and then its scan code).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one of the second area's activities in this process on the headless
 // screen, with a child at the keyboard who reads the problem from the trace
 // and answers as the test wishes. Pictures can be taken at any moment the

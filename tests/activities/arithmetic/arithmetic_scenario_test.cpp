@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Add, Subtract and Multiply entries through the real program: a child
 // signs in, plays a set reading every problem off the trace, and the records
 // file shows what was recorded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counting-block sums played by a child who reads the equation from the
 // trace and answers right or wrong on purpose.
 #include <gtest/gtest.h>

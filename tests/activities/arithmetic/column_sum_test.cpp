@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Column problems played by a child who reads the column from the trace.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fill in the box: column addition with carrying, digit by digit, played by
 // a child who adds up the column read from the trace.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The numbers of block sums and column problems: every draw makes a true
 // equation, and over many seeds each number covers exactly its range.
 #include <gtest/gtest.h>

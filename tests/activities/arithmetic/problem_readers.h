@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the child reads off the screen: the problem of each activity, taken
 // from the texts of the trace, and where to find a wanted one.
 #pragma once

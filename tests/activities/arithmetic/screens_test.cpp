@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the second area's screens on a colour and a two-colour
 // adapter, written to TALLYBROOK_OUTPUT_DIR/arithmetic-screens for a person
 // to look at. Each test checks that its picture was written and that it

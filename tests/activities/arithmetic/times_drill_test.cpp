@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The multiplication tables drill: one line and one group of blocks per key,
 // up the table, down again and up, until Q.
 #include <gtest/gtest.h>

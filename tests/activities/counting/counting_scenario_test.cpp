@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Counting entry of the main menu, played through the real program:
 // shape patterns, number patterns with their set, the counting lesson, free
 // counting and tens and ones. The shapes are random; each row is read from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the counting screens on a colour and on the two-colour
 // adapters, written to counting-screens/ in the test output directory for
 // people to look at and compared with the reference pictures (VGA and CGA).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The step of each stored counting level.
 #include <gtest/gtest.h>
 

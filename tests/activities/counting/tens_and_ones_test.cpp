@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ten-rod: the line of ten blocks becomes a framed rod at its place,
 // with or without memory for the picture of the line.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fractions lesson through the real program: its screens in order,
 // the cutting beeps, the silent pie pages and the cut-the-pie keys.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block groups shown after two misses at which is more, measured on
 // the screen: rows of five, both pitches from the width unit, and groups of
 // twelve rows or more starting higher.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling the time through the real program: the demonstration and its
 // offer, sets at level 1 through every way a problem can end, and the
 // levels that only offer the demonstration.

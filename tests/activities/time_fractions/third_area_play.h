@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing the third area through the real program. Problems are drawn at
 // random from the clock, and the headless clock only moves with the keys, so
 // a run with the same keys draws the same numbers: a problem is found by

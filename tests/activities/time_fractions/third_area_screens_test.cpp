@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The third area's screens drawn on the adapters, written as PNG files to
 // TALLYBROOK_OUTPUT_DIR/timefrac-screens/ for a person to look at and
 // compared with the reference pictures (VGA and CGA); one test a screen and

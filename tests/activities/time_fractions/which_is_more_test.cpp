@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which is more through the real program: sets at several levels, the two
 // praise ladders, the second try and the blocks after two misses.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word problems through the whole program: Ann signs in, opens Word Problems
 // from the main menu and answers the stories she reads from the trace.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word problems in-process: the numbers by kind and level, the story and the
 // worked equation, and whole problems answered through a key script.
 #include <algorithm>

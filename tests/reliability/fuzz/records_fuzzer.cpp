@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Coverage-guided fuzzing of the records file's way through the program
 // (records_exercise.h), for clang's libFuzzer. Built with
 // -DTALLYBROOK_FUZZ=ON by a clang build; runs in a scratch directory of its
