@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Measures how the web page loads as an app, served by scripts/serve_web.py
 (compressed copies, cache headers) to headless Chromium (Debian's chromium
 and chromedriver, with Debian's python3-selenium):

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by the web build (cmake -P) after the program and the icons: puts the
 # page's own files in the site, writes the service worker with the build's
 # version and the list of the files it keeps, and the compressed copies.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Serves the web page built by scripts/build-web.sh (Python's standard
 library only):
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page as an app: the service worker that keeps the page's files for
 // opening with no network (sw.js), and persistent storage, so that the
 // browser does not clear a child's records when space runs short.

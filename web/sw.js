@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's service worker: it keeps this build's files in a cache named
 // for the build and serves the page from there, so that once the page has
 // been opened it opens and plays with no network at all.

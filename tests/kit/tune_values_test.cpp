@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seven tunes written out note by note, as the program must play them,
 // and compared with what the speaker sounds: each tune played on its own,
 // and the tunes where the program plays them (the title screen, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys each screen answers, tried on both sides of every range through
 // the real program: the last key a screen takes acts, its neighbour outside
 // the range is ignored, and an ignored key draws and sounds nothing, takes

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The web page as an app, in a real browser (headless Chromium driven
 through chromedriver) and served by scripts/serve_web.py: the manifest and
 its icons, the service worker and its cache of the build's files, the page
