@@ -37,6 +37,7 @@ TABLE_SIZE = 3 * RECORD_SIZE
 PROGRESS_OFFSET = 18 + 18 + 12 * 12 + 12 * 20   # the progress slots in a record
 SLOT_ADD = 1
 WANT_ANY = 1 << 19     # the program's reads take any key
+SUB_MENU_KEYS = (1 << 1) | (1 << 2) | (1 << 3) | (1 << 12)   # 1, 2, 3 and Esc
 STEP_TIMEOUT = 90   # seconds; the program runs in real time on a busy machine
 
 
@@ -285,14 +286,20 @@ class PageTest(unittest.TestCase):
     def level_in_download(self, slot=SLOT_ADD, record=0):
         return slot_level(decode_records(self.download_records()), record, slot)
 
-    def play_addition_set(self, answer, go_on=None):
-        """Addition from the main menu: one set of sums (as many as the level
-        asks), each answered by answer(number), up to the praise. A wait for
-        the space bar between sums is answered by go_on()."""
-        for _ in range(16):
-            if self.praised():
-                return
-            if self.js('return window.tallybrook.keysWanted') & WANT_ANY:
+    def play_addition_set(self, answer, go_on=None, choose=None):
+        """Addition from the sub-menu: sums (as many as the level asks), each
+        answered by answer(number), until the program is back at the sub-menu
+        after a set's praise. A wait for the space bar between sums is
+        answered by go_on(); back at the sub-menu without the praise (a first
+        try that is not scored), addition is chosen again by choose()."""
+        for _ in range(60):
+            wanted = self.js('return window.tallybrook.keysWanted')
+            if wanted == SUB_MENU_KEYS:
+                if self.praised():
+                    return
+                (choose or (lambda: self.press('1')))()
+                continue
+            if wanted & WANT_ANY:
                 (go_on or (lambda: self.press(Keys.SPACE)))()
                 continue
             try:
@@ -300,7 +307,7 @@ class PageTest(unittest.TestCase):
             except TypeError:
                 self.fail('no sum on the screen: %s' % [line for line in self.trace()[-300:] if ' text ' in line and '"?"' not in line][-30:])
             answer(value)
-        self.wait_for('the praise', self.praised)
+        self.fail('no praise for the set; the trace ends with %s' % self.trace()[-20:])
 
     def praised(self):
         return any(t and t[3].startswith('Very good, ') for t in map(parse_text, self.trace()[-400:]))
@@ -681,7 +688,7 @@ class TouchTest(PageTest):
             for digit in str(answer):
                 self.tap_key(digit)
             self.tap_key('OK')
-        self.play_addition_set(tap_answer, lambda: self.tap_key('Space'))
+        self.play_addition_set(tap_answer, lambda: self.tap_key('Space'), lambda: self.tap_key('1'))
         self.assertTrue(self.has_text('Very good, Mia'))
         self.wait_for('the sub-menu', lambda: self.keys_on_screen() == ['1', '2', '3', 'Esc'])
         self.tap_key('Esc')
