@@ -336,6 +336,7 @@ class PageTest(unittest.TestCase):
             shutil.rmtree(work, ignore_errors=True)
         return self.driver.execute_async_script('''
             var done = arguments[arguments.length - 1];
+            var png = arguments[0], fromRow = arguments[1];
             var image = new Image();
             image.onload = function () {
               var shown = document.getElementById('screen');
@@ -347,7 +348,8 @@ class PageTest(unittest.TestCase):
               c.drawImage(image, 0, 0);
               var want = c.getImageData(0, 0, w, h).data;
               var got = shown.getContext('2d').getImageData(0, 0, w, h).data;
-              for (var i = Math.floor(h * arguments[1]) * w * 4; i < want.length; ++i) {
+              var compared = 0;
+              for (var i = Math.floor(h * fromRow) * w * 4; i < want.length; ++i, ++compared) {
                 if (want[i] !== got[i]) {
                   var at = Math.floor(i / 4);
                   done('pixel ' + (at % w) + ',' + Math.floor(at / w) + ': ' +
@@ -355,9 +357,9 @@ class PageTest(unittest.TestCase):
                   return;
                 }
               }
-              done('same');
+              done(compared > 0 ? 'same' : 'nothing compared');
             };
-            image.src = arguments[0];''', png, from_row)
+            image.src = png;''', png, from_row)
 
     # --- Tests (in name order, on one browser profile) -------------------------
 
