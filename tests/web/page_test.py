@@ -389,9 +389,9 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.js('return window.tallybrook.sound.wave.type'), 'square')
 
         # The canvas shows the notice exactly as the desktop program draws
-        # it, every pixel in its colour (the title behind it has moved on
+        # it, every pixel in its colour (the title above it has moved on
         # differently in real time).
-        self.assertEqual(self.canvas_matches_program('', 'vga', 0.5), 'same')
+        self.assertEqual(self.canvas_matches_program('', 'vga', 0.7), 'same')
 
         self.press(Keys.SPACE)
         self.assertTrue(self.has_text('Type your FIRST name, and press <Enter>:'))
@@ -511,7 +511,7 @@ class PageTest(unittest.TestCase):
     def test_4_the_main_menu_on_a_two_colour_adapter(self):
         self.open('&adapter=cga')
         self.start_program()
-        self.assertEqual(self.canvas_matches_program('', 'cga', 0.5), 'same')
+        self.assertEqual(self.canvas_matches_program('', 'cga', 0.7), 'same')
         self.press(Keys.SPACE)
         self.press('y')
         self.assertTrue(self.has_text('  Press 1, 2, 3, or 4   ( Esc = Exit    ALT-F9 = Options, Help )'))
@@ -621,6 +621,31 @@ class PageTest(unittest.TestCase):
         mute.click()
         self.assertEqual((mute.text, mute.get_attribute('aria-pressed')), ('Sound: on', 'false'))
 
+    def test_9_a_save_kept_only_in_local_storage_is_taken_at_the_next_start(self):
+        # A tab closed before IndexedDB had the last save: localStorage holds
+        # it, with a higher count of saves, and the next start takes it.
+        self.open('')
+        kept = self.download_records()
+        table = bytearray(decode_records(kept))
+        at = PROGRESS_OFFSET + SLOT_ADD * 6
+        table[at:at + 2] = (7).to_bytes(2, 'little')
+        newer = bytes(table).replace(b'\n', b'\r\n')
+        stored = self.js('return window.tallybrook.storedSaves')
+        put = ('localStorage.setItem("tallybrook-records-copy", JSON.stringify({saves: arguments[0],'
+               'bytes: arguments[1]}))')
+        self.js(put, stored + 3, base64.b64encode(bytes(newer)).decode())
+        self.open('')
+        self.assertEqual(self.level_in_download(), 7)
+
+        # An older copy, or one that is no records file, is left alone.
+        stored = self.js('return window.tallybrook.storedSaves')
+        self.js(put, stored - 1, base64.b64encode(bytes(kept)).decode())
+        self.open('')
+        self.assertEqual(self.level_in_download(), 7)
+        self.js(put, stored + 3, base64.b64encode(b'Ann Lee 4\n' * 200).decode())
+        self.open('')
+        self.assertEqual(self.level_in_download(), 7)
+
 
 class TouchTest(PageTest):
     """A tablet: no keyboard, only taps and the tablet's own keyboard in the
@@ -713,6 +738,7 @@ class TouchTest(PageTest):
     test_6_a_second_tab_is_told_and_may_take_over = None
     test_7_the_report_in_the_page = None
     test_8_mute_button_and_an_unknown_adapter = None
+    test_9_a_save_kept_only_in_local_storage_is_taken_at_the_next_start = None
 
 
 if __name__ == '__main__':
