@@ -322,7 +322,8 @@ class PageTest(unittest.TestCase):
     def canvas_matches_program(self, keys, adapter, from_row=0):
         """The canvas against the desktop program's own picture of the same
         screen: the same keys typed on the records the page holds. Rows above
-        from_row (a share of the height) are left out."""
+        from_row (a share of the height) and a tenth of the width at either
+        side are left out."""
         work = tempfile.mkdtemp(prefix='tallybrook-picture-')
         try:
             with open(os.path.join(work, 'TLYBRECS.DAT'), 'wb') as f:
@@ -349,7 +350,10 @@ class PageTest(unittest.TestCase):
               var want = c.getImageData(0, 0, w, h).data;
               var got = shown.getContext('2d').getImageData(0, 0, w, h).data;
               var compared = 0;
-              for (var i = Math.floor(h * fromRow) * w * 4; i < want.length; ++i, ++compared) {
+              for (var i = Math.floor(h * fromRow) * w * 4; i < want.length; ++i) {
+                var x = Math.floor(i / 4) % w;
+                if (x < w / 10 || x >= w - w / 10) continue;   // the title's figures pass by the sides
+                ++compared;
                 if (want[i] !== got[i]) {
                   var at = Math.floor(i / 4);
                   done('pixel ' + (at % w) + ',' + Math.floor(at / w) + ': ' +
@@ -626,6 +630,10 @@ class PageTest(unittest.TestCase):
         # it, with a higher count of saves, and the next start takes it.
         self.open('')
         kept = self.download_records()
+        # Every save is in localStorage too, the same bytes.
+        copy = self.js('return JSON.parse(localStorage.getItem("tallybrook-records-copy"))')
+        self.assertEqual(base64.b64decode(copy['bytes']), kept)
+        self.assertEqual(copy['saves'], self.js('return window.tallybrook.saves'))
         table = bytearray(decode_records(kept))
         at = PROGRESS_OFFSET + SLOT_ADD * 6
         table[at:at + 2] = (7).to_bytes(2, 'little')
