@@ -6,7 +6,7 @@
 # checks need (the web page's among them); with --web what building the web
 # page needs. --list prints the packages instead of installing them.
 set -e
-PLAY_PACKAGES="build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev hershey-fonts-data console-setup-linux"
+PLAY_PACKAGES="build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libespeak-ng-dev hershey-fonts-data console-setup-linux"
 PACKAGE_PACKAGES="file"
 TEST_PACKAGES="ccache libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils clang appstream desktop-file-utils lintian chromium poppler-utils"
 # The web page: its build (Emscripten) and the browser its tests drive.

@@ -7,6 +7,7 @@
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "platform/graphics.h"
+#include "platform/speech.h"
 #include "platform/speaker_clock.h"
 #include "shell/session_state.h"
 
@@ -36,6 +37,8 @@ void cheer_marquee(int x, int y, int size, const char* word, int count) {
         append(text, pick ? cheer_words[k] : word);
         append(text, " ");
     }
+
+    pc::say(text);
 
     int step = (session.max_x - x) / 7;
     set_text_scale(size);

@@ -41,6 +41,7 @@ bool start(const Settings& settings, std::string* error) {
     s.graphics = false;
     detail::reset_console();
     detail::reset_speaker();
+    detail::set_speech(settings.speech);
     srand(1);
     if (settings.trace_to_memory) detail::trace_memory().clear();
 
@@ -77,6 +78,7 @@ void stop() {
     detail::set_backend(nullptr);
     detail::close_trace();
     detail::reset_speaker();
+    detail::set_speech(false);
 }
 
 std::string trace_text() { return detail::trace_memory(); }

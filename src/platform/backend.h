@@ -20,6 +20,10 @@ struct Settings {
     std::string screenshots_dir; // PNG per key read and at exit; "" none
     long start_time_of_day = 36000; // virtual clock's time of day at start, seconds
 
+    // Every backend: read aloud (--speech). Headless, each sentence is a
+    // trace line `say "..."`.
+    bool speech = false;
+
     // Desktop only.
     bool fullscreen = false;
     bool mute = false;

@@ -4,6 +4,7 @@
 
 #include "platform/device.h"
 #include "platform/headless.h"
+#include "platform/speech.h"
 #include "platform/trace.h"
 
 #include <cstdint>
@@ -37,14 +38,41 @@ void put_char(detail::Screen& s, char c) {
 
 } // namespace
 
+namespace {
+// With speech on, the scan code of an extended key other than the repeat
+// key, read to tell the two apart and given by the next read.
+int held_scan_code = -1;
+} // namespace
+
+// With speech on, the repeat key (F1, which no screen uses) is taken here:
+// the last question is said again and the read goes on, so no screen ever
+// sees it. Any other key cuts off what is being said.
 int getch() {
     detail::backend().present();
-    return detail::backend().read_key();
+    if (held_scan_code >= 0) {
+        const int scan = held_scan_code;
+        held_scan_code = -1;
+        return scan;
+    }
+    for (;;) {
+        const int key = detail::backend().read_key();
+        if (!speech_on()) return key;
+        if (key == 0) {
+            const int scan = detail::backend().read_key();
+            if (scan == SCAN_F1) {
+                detail::repeat_question();
+                continue;
+            }
+            held_scan_code = scan;
+        }
+        stop_speech();
+        return key;
+    }
 }
 
 bool kbhit() {
     detail::backend().present();
-    return detail::backend().key_waiting();
+    return held_scan_code >= 0 || detail::backend().key_waiting();
 }
 
 void flush_keys() { detail::backend().drop_typed_keys(); }
@@ -141,6 +169,7 @@ void flush_console_line() {
 void reset_console() {
     pending_line().clear();
     wanted_keys = 0;
+    held_scan_code = -1;
     Screen& s = screen();
     std::memset(s.text, ' ', sizeof s.text);
     s.cursor_row = 0;

@@ -76,6 +76,11 @@ public:
     virtual void drop_typed_keys() {}
     virtual void file_replaced(const std::string&) {} // a file was written whole (write_file_atomic)
     virtual void keys_expected(uint32_t) {}           // the program told what its reads take
+    // Read aloud (platform/speech.h), only while speech is on: starts
+    // speaking the sentence and returns at once, cutting off the one before;
+    // stop_speaking cuts it off. A backend without a voice does nothing.
+    virtual void speak(const char*) {}
+    virtual void stop_speaking() {}
 };
 
 // The active backend. Until one is set, a quiet stand-in answers: no keys
@@ -103,6 +108,11 @@ std::string quote(const char* text);
 // asked to stop: runs the handler set with pc::on_window_close, or ends the
 // program with status 0.
 void window_closed();
+
+// Read aloud: switched on or off at start (Settings::speech), and the
+// repeat key's work, done by the keyboard reads.
+void set_speech(bool on);
+void repeat_question();
 
 // Called by a backend when its window is hidden and may be closed without
 // further notice (a browser tab): runs the handler set with

@@ -9,6 +9,7 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "records/student_table.h"
@@ -19,6 +20,25 @@ namespace {
 using gfx::CENTER_TEXT;
 
 constexpr int NAME_LIMIT = NAME_SIZE - 1;  // 17 characters
+
+// What the sign-in says aloud; {1} and {2} are the first and last name.
+enum SignInSpoken {
+    SAY_NUM_LOCK, SAY_IS_THIS, SAY_HELLO_AGAIN, SAY_FIRST_NAME, SAY_NEW_FIRST_NAME,
+    SAY_LAST_NAME, SAY_NEW_LAST_NAME, SAY_ARE_YOU_SURE, SAY_HELLO, SAY_FILE_FULL,
+};
+const char* const sign_in_spoken[] = {
+    "Please be sure the Num Lock key is on if you use the key pad to enter numbers. "
+    "Press any key to continue.",
+    "Is this {1} {2}?",
+    "Hello again {1}!",
+    "Type your first name, and press Enter.",
+    "Type the new first name, and press Enter.",
+    "Type your last name, and press Enter.",
+    "Type the new last name, and press Enter.",
+    "The name {1} {2} will be used in the program. Are you sure? Press y for yes, or n for no.",
+    "Hello {1}!",
+    "The students' record file is full. Press the space bar to continue.",
+};
 
 void set_units() {
     session.unit_x = session.max_x / 2;
@@ -64,6 +84,7 @@ void file_full_notice() {
     beep(320, 80);
     wait_ms(session.speed_factor * 20);
     gfx::outtextxy(ux, uy * 8, "(Press space-bar to continue)");
+    ask_spoken(sign_in_spoken[SAY_FILE_FULL]);
     pc::expect_keys(pc::WANT_SPACE | pc::WANT_ANY);
     pc::getch();
     // The questions' panel that follows is shorter and would leave the
@@ -95,6 +116,7 @@ bool ask_and_answer() {
     gfx::outtextxy(ux, uy * 5 + uy / 2, question);
     gfx::setcolor(session.fg_color);
     gfx::outtextxy(ux, uy * 7, "y = yes   or   n = no");
+    ask_spoken(sign_in_spoken[SAY_IS_THIS], session.first_name, session.last_name);
 
     if (read_yes_no()) {
         erase_box(ux / 12 * 4, uy * 4 - uy / 4, ux / 12 * 8 + ux, uy * 8 - uy / 4);
@@ -106,6 +128,7 @@ bool ask_and_answer() {
         set_color_if_color(58);
         gfx::outtextxy(ux, uy * 6, greeting);
         gfx::setcolor(session.fg_color);
+        say_spoken(sign_in_spoken[SAY_HELLO_AGAIN], session.first_name);
         play_tune(greeting_tune);
         wait_ms(session.speed_factor * 10);
         return false;
@@ -143,6 +166,7 @@ void sign_in() {
     gfx::outtextxy(ux, uy * 9 - uy / 2, "if you use the key pad to enter numbers !");
     gfx::setcolor(session.fg_color);
     gfx::outtextxy(ux, uy * 9 + uy / 2, "(Press any key to continue.)");
+    ask_spoken(sign_in_spoken[SAY_NUM_LOCK]);
 
     beep(680, 200);
     wait_ms(session.speed_factor * 2);
@@ -203,6 +227,7 @@ void enter_new_name() {
         gfx::outtextxy(ux, uy * 8 - uy / 4,
                        session.new_name_prompt == 1 ? "Type new FIRST name, and press <Enter>:"
                                                     : "Type your FIRST name, and press <Enter>:");
+        ask_spoken(sign_in_spoken[session.new_name_prompt == 1 ? SAY_NEW_FIRST_NAME : SAY_FIRST_NAME]);
         beep(880, 100);
         set_text_scale(4);
         gfx::outtextxy(ux / 3 + ux / 5, uy * 9 + uy / 4, "? >");
@@ -221,9 +246,11 @@ void enter_new_name() {
         set_text_scale(3);
         if (session.new_name_prompt == 1) {
             gfx::outtextxy(ux, uy * 8 - uy / 4, "Type new LAST name, and press <Enter>:");
+            ask_spoken(sign_in_spoken[SAY_NEW_LAST_NAME]);
             session.new_name_prompt = 0;
         } else {
             gfx::outtextxy(ux, uy * 8 - uy / 4, "Type your LAST name, and press <Enter>:");
+            ask_spoken(sign_in_spoken[SAY_LAST_NAME]);
         }
         beep(880, 80);
         set_text_scale(4);
@@ -253,6 +280,7 @@ void enter_new_name() {
     std::strcat(greeting, " !");
     draw_bold_text(session.unit_x, uy * 4 + uy / 2, 0, greeting);
     gfx::setcolor(session.fg_color);
+    say_spoken(sign_in_spoken[SAY_HELLO], session.first_name);
     play_tune(greeting_tune);
 }
 
@@ -269,6 +297,7 @@ bool confirm_name() {
     std::strcat(confirmation, session.last_name);
     gfx::outtextxy(ux, uy * 8 - uy / 4, confirmation);
     gfx::outtextxy(ux, uy * 9, "will be used in the program. Are you sure? y/n");
+    ask_spoken(sign_in_spoken[SAY_ARE_YOU_SURE], session.first_name, session.last_name);
     if (read_yes_no()) {
         set_text_scale(4);
         draw_panel(ux / 16, uy * 7 - uy / 8, ux / 8 * 7 + ux, session.max_y, 9);

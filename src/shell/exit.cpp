@@ -8,6 +8,7 @@
 
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -18,12 +19,20 @@
 
 namespace {
 
+// What the exit question says aloud.
+enum ExitSpoken { SAY_EXIT_QUESTION, SAY_GOODBYE };
+const char* const exit_spoken[] = {
+    "Exit Tallybrook 1 plus 2? Press y for yes, or n for no.",
+    "Goodbye",
+};
+
 // Leaving: graphics closed, text mode back, the records written. A normal end
 // is status 0; a records file that cannot be written is reported on the text
 // screen (and standard output) and on standard error, and stays on the screen
 // long enough to be read before the program ends with status 1 (the old file
 // is left as it was).
 [[noreturn]] void leave_program() {
+    say_spoken(exit_spoken[SAY_GOODBYE]);
     gfx::closegraph();
     gfx::restorecrtmode();
     if (!save_records()) end_after_failed_save();
@@ -67,6 +76,7 @@ void run_exit() {
         set_text_scale(4);
         draw_bold_text(ux, uy * 8 + uy / 4, 0, "Exit Tallybrook 1+2 ?");
         gfx::outtextxy(ux, uy * 9 + uy / 3, "'y' = yes     'n'= no");
+        ask_spoken(exit_spoken[SAY_EXIT_QUESTION]);
 
         pc::expect_keys(pc::WANT_YES_NO);
         const int key = pc::getch();

@@ -34,6 +34,8 @@ const char usage_text[] =
     "                     are refused at start-up as unsupported)\n"
     "  --fullscreen       start with the window filling the screen (Alt+Enter toggles)\n"
     "  --mute             no sound; pauses keep their length\n"
+    "  --speech           read aloud: the questions, stories and praise are spoken\n"
+    "                     (F1 says the last question again)\n"
     "  --headless         no window and no sound, on a virtual clock (tests, replays)\n"
     "  --keys FILE        headless: the key script to type ('-' reads standard input)\n"
     "  --trace FILE       write the events of the run to FILE\n"
@@ -245,6 +247,8 @@ int main(int argc, char** argv) {
             settings.fullscreen = true;
         } else if (option == "--mute") {
             settings.mute = true;
+        } else if (option == "--speech") {
+            settings.speech = true;
         } else if (option == "--records") {
             records_place.file = value;
         } else if (option == "--no-lock") {

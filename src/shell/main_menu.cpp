@@ -7,6 +7,7 @@
 #include "activities/time_fractions/pie.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
 #include "options/options.h"
 #include "records/records_file.h"
 #include "platform/backend.h"
@@ -26,6 +27,16 @@ using gfx::CENTER_TEXT;
 constexpr int OPTIONS_KEY = pc::SCAN_ALT_F9;
 
 void pause() { wait_ms(session.speed_factor * 2); }
+
+// What the menus say aloud once their choices are all drawn.
+enum MenuSpoken { SAY_MAIN_MENU, SAY_ARITH_MENU, SAY_WORD_PROBLEM_MENU, SAY_MORE_MENU };
+const char* const menu_spoken[] = {
+    "Press 1 for Counting. Press 2 to add, subtract or multiply. "
+    "Press 3 for more or less, telling the time, or fractions. Press 4 for word problems.",
+    "Press 1 to add. Press 2 to subtract. Press 3 to multiply.",
+    "Word problems. Press 1 to add. Press 2 to subtract. Press 3 to multiply.",
+    "Press 1 for more or less. Press 2 to tell the time. Press 3 for fractions.",
+};
 
 // A big panel digit in the panel's colour on colour screens.
 void big_digit(int x, int y, const char* digit, int colour) {
@@ -180,6 +191,7 @@ void draw_main_menu() {
     gfx::settextjustify(CENTER_TEXT, gfx::BOTTOM_TEXT);
     gfx::outtextxy(max_x / 2, max_y - max_y / 36,
                    "  Press 1, 2, 3, or 4   ( Esc = Exit    ALT-F9 = Options, Help )");
+    ask_spoken(menu_spoken[SAY_MAIN_MENU]);
 }
 
 void draw_arith_menu() {
@@ -216,6 +228,7 @@ void draw_arith_menu() {
     beep(920, 80);
 
     sub_menu_prompt();
+    ask_spoken(menu_spoken[words ? SAY_WORD_PROBLEM_MENU : SAY_ARITH_MENU]);
 }
 
 void draw_more_menu() {
@@ -256,4 +269,5 @@ void draw_more_menu() {
     beep(920, 80);
 
     sub_menu_prompt();
+    ask_spoken(menu_spoken[SAY_MORE_MENU]);
 }

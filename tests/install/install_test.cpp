@@ -137,7 +137,7 @@ TEST(Release, OneVersionAndDateEverywhere) {
 // written in the data directory and handed to xdg-open.
 TEST(MenuEntry, ProgressReportActionOpensThePage) {
     const std::string entry = read_text(source_dir / "data" / "org.tallybrook.tallybrook.desktop");
-    ASSERT_NE(entry.find("\nActions=progress-report;\n"), std::string::npos) << entry;
+    ASSERT_NE(entry.find("\nActions=read-aloud;progress-report;\n"), std::string::npos) << entry;
     const size_t group = entry.find("\n[Desktop Action progress-report]\n");
     ASSERT_NE(group, std::string::npos) << entry;
     const std::string action = entry.substr(group);
@@ -167,6 +167,19 @@ TEST(MenuEntry, ProgressReportActionOpensThePage) {
     const fs::path page = dir / "data" / "tallybrook" / "progress-report.html";
     EXPECT_NE(read_text(page).find("<html"), std::string::npos);
     EXPECT_EQ(read_text(dir / "opened.txt"), fs::canonical(page).string() + "\n");
+}
+
+// The menu entry's second way in: the program as the first, read aloud.
+TEST(MenuEntry, ReadAloudActionStartsTheProgramWithSpeech) {
+    const std::string entry = read_text(source_dir / "data" / "org.tallybrook.tallybrook.desktop");
+    const size_t group = entry.find("\n[Desktop Action read-aloud]\n");
+    ASSERT_NE(group, std::string::npos) << entry;
+    const std::string action = entry.substr(group, entry.find("\n[", group + 1) - group);
+    EXPECT_NE(action.find("\nName=Tallybrook 1+2 (read aloud)\n"), std::string::npos) << action;
+    std::smatch main_exec, action_exec;
+    ASSERT_TRUE(std::regex_search(entry, main_exec, std::regex(R"(\nExec=([^\n]+)\n)")));
+    ASSERT_TRUE(std::regex_search(action, action_exec, std::regex(R"(\nExec=([^\n]+)\n)"))) << action;
+    EXPECT_EQ(action_exec[1].str(), main_exec[1].str() + " --speech");
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "kit/entry.h"
+#include "kit/spoken.h"
+#include "platform/speech.h"
 #include "platform/speaker_clock.h"
 
 namespace {
@@ -101,4 +103,11 @@ SumTexts sum_texts(const SumNumbers& n) {
     std::snprintf(t.second, sizeof t.second, "%d", n.second);
     std::snprintf(t.result, sizeof t.result, "%d", n.result);
     return t;
+}
+
+void ask_equation(int operation, const SumNumbers& n, int blank) {
+    if (!pc::speech_on()) return;
+    char question[SPOKEN_SIZE];
+    spoken_equation(question, sizeof question, operation, n.first, n.second, n.result, blank);
+    pc::say_question(question);
 }

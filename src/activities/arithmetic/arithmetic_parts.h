@@ -48,5 +48,9 @@ SumNumbers draw_column_sum_numbers(int operation, int difficulty);
 // it never matches, not even an expected 0.
 bool typed_answer_is(const char* typed, int16_t expected);
 
+// Says the problem aloud as a question (read aloud): `blank` 1, 2 or 3 is
+// the number to find, as the box shows it.
+void ask_equation(int operation, const SumNumbers& n, int blank);
+
 // The sign of an operation: "+" for 1, "-" for 2, "x" for 3.
 const char* operation_sign(int operation);

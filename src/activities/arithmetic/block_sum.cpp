@@ -12,6 +12,7 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "platform/speech.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
 #include "shell/session_state.h"
@@ -163,6 +164,7 @@ void run_block_sum(int box, int operation, int difficulty) {
         answer = n.result;
         break;
     }
+    ask_equation(operation, n, box >= 1 && box <= 3 ? box : 3);
     blink_cursor_until_key(cursor_x, y, pc::WANT_NUMBER);
     check_block_sum_answer(answer, n.first, n.second, n.result, entry_x, y);
 }
@@ -180,6 +182,7 @@ void check_block_sum_answer(int16_t answer, int16_t first, int16_t second, int16
         draw_bold_text(ex, ey, 0, typed);
         session.set_right++;
         build_block_praise(praise);
+        pc::say(praise);
         set_text_scale(5);
         gfx::setcolor(session.fg_color);
         gfx::outtextxy(mx / 2, my / 6 * 5, praise);
@@ -201,6 +204,7 @@ void check_block_sum_answer(int16_t answer, int16_t first, int16_t second, int16
     erase_typed_answer(ex, ey, typed);
     set_text_scale(4);
     gfx::outtextxy(mx / 2, my / 5 * 4, "Please try again.");
+    pc::say("Please try again.");
     beep(230, 40);
     wait_ms(session.speed_factor * 3);
     beep(150, 40);
@@ -217,6 +221,7 @@ void check_block_sum_answer(int16_t answer, int16_t first, int16_t second, int16
         draw_bold_text(ex, ey, 0, typed);
         session.set_right++;
         build_block_praise(praise);
+        pc::say(praise);
         set_text_scale(5);
         gfx::outtextxy(mx / 2, my / 4 * 3, praise);
         play_block_praise_sound();

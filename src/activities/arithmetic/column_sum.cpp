@@ -9,6 +9,7 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "platform/speech.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
 #include "shell/session_state.h"
@@ -94,6 +95,7 @@ void run_column_sum(int box, int operation, int difficulty) {
         answer = n.result;
         break;
     }
+    ask_equation(operation, n, box >= 1 && box <= 3 ? box : 3);
     blink_cursor_right(xr, blank_y, pc::WANT_NUMBER);
     check_column_answer(answer, n.first, n.second, n.result, xr, blank_y);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
@@ -116,18 +118,22 @@ void check_column_answer(int16_t answer, int16_t first, int16_t second, int16_t 
         switch (session.praise_count) {
         case 0:
             set_color_if_color(58 + pc::rand() % 6);
+            pc::say("Yes!");
             slide_text_right(mx / 2, my / 12 * 11, mx, "Yes!");
             break;
         case 1:
             set_color_if_color(57 + pc::rand() % 6);
+            pc::say("Yes! Yes!");
             gfx::outtextxy(mx / 2, my / 10 * 9, "Yes! Yes!");
             break;
         case 2:
             set_color_if_color(57 + pc::rand() % 6);
+            pc::say("Go! Go!");
             slide_text_right(mx / 2, my / 12 * 11, mx, "Go! Go!");
             break;
         default:
             build_go_praise(praise);
+            pc::say(praise);
             break;
         }
         gfx::setcolor(session.fg_color);
@@ -153,6 +159,7 @@ void check_column_answer(int16_t answer, int16_t first, int16_t second, int16_t 
     // First miss: one more try.
     set_text_scale(4);
     gfx::outtextxy(mx / 10 * 6, my / 5 * 4, "Please try again.");
+    pc::say("Please try again.");
     beep(230, 40);
     wait_ms(session.speed_factor * 3);
     beep(150, 40);
@@ -175,18 +182,22 @@ void check_column_answer(int16_t answer, int16_t first, int16_t second, int16_t 
         switch (session.praise_count) {
         case 0:
             set_color_if_color(57 + pc::rand() % 6);
+            pc::say("Yes!");
             slide_text_right(mx / 2, my / 12 * 11, mx, "Yes!");
             break;
         case 1:
             set_color_if_color(57 + pc::rand() % 6);
+            pc::say("Yes! Yes!");
             gfx::outtextxy(mx / 2, my / 10 * 9, "Yes! Yes!");
             break;
         case 2:
             set_color_if_color(57 + pc::rand() % 6);
+            pc::say("Yes! Yes!");
             slide_text_right(mx / 2, my / 12 * 11, mx, "Yes! Yes!");
             break;
         default:
             build_go_praise(praise);
+            pc::say(praise);
             set_color_if_color(58 + pc::rand() % 6);
             gfx::outtextxy(mx / 2, my / 10 * 9, praise);
             break;

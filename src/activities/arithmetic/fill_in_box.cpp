@@ -12,11 +12,38 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
+#include "platform/speech.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
 #include "shell/session_state.h"
 
 namespace {
+
+// What fill in the box says aloud; {1} is the sum as it is said,
+// "5 plus 0 plus 7".
+enum FillInBoxSpoken { SAY_ONE_BOX, SAY_ONES_BOX, SAY_TENS_BOX, SAY_GOT_IT };
+const char* const fill_in_box_spoken[] = {
+    "{1} equals? Fill in the box.",
+    "{1} equals? Fill in the ones box first.",
+    "Now fill in the tens box.",
+    "You got it!",
+};
+
+// The question of the sum of the numbers shown, top to bottom.
+void ask_fill_in_box(const int16_t* numbers, int count, bool tens) {
+    if (!pc::speech_on()) return;
+    char sum[96] = {};
+    for (int i = 0; i < count; ++i) {
+        char piece[24];
+        if (i == 0)
+            std::snprintf(piece, sizeof piece, "%d", numbers[i]);
+        else
+            std::snprintf(piece, sizeof piece, " %s %d", spoken_sign(1), numbers[i]);
+        std::strncat(sum, piece, sizeof sum - 1 - std::strlen(sum));
+    }
+    ask_spoken(fill_in_box_spoken[tens ? SAY_ONES_BOX : SAY_ONE_BOX], sum);
+}
 
 void erase_text(int x, int y, const char* text) {
     gfx::setcolor(0);
@@ -60,6 +87,7 @@ void flash_yes(int colour) {
     const int my = session.max_y;
     set_color_if_color(colour);
     gfx::outtextxy(mx / 5, my / 12 * 11, "Yes!");
+    pc::say("Yes!");
     beep(880, 40);
     wait_ms(session.speed_factor * 10);
     erase_text(mx / 5, my / 12 * 11, "Yes!");
@@ -71,6 +99,7 @@ void say_try_again() {
     beep(187, 40);
     set_text_scale(3);
     gfx::outtextxy(mx / 5, my / 12 * 11, "Please try again.");
+    pc::say("Please try again.");
     set_text_scale(6);
 }
 
@@ -144,6 +173,8 @@ bool play_fill_in_box(int addends) {
     char typed[4] = {};
 
     // The ones digit.
+    const int16_t shown[4] = {d1, d2, d3, d4};
+    ask_fill_in_box(four ? shown : shown + 1, four ? 4 : 3, sum > 9);
     read_digit_at(ux, y_ans, typed, sum > 9);
     if (typed_answer_is(typed, ones)) {
         draw_bold_text(ux, y_ans, 0, typed);
@@ -163,6 +194,7 @@ bool play_fill_in_box(int addends) {
     if (sum <= 9) return true;
 
     // The tens digit.
+    ask_spoken(fill_in_box_spoken[SAY_TENS_BOX]);
     set_text_scale(6);
     read_digit_at(x_tens_entry, y_ans, typed, true);
     if (!typed_answer_is(typed, tens)) {
@@ -181,6 +213,7 @@ bool play_fill_in_box(int addends) {
     set_text_scale(4);
     set_color_if_color(57 + pc::rand() % 6);
     gfx::outtextxy(mx / 5, my / 12 * 11, "You got it!");
+    say_spoken(fill_in_box_spoken[SAY_GOT_IT]);
     wait_ms(session.speed_factor * 30);
     gfx::setcolor(session.fg_color);
     return true;

@@ -8,6 +8,7 @@
 
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "shell/session_state.h"
@@ -55,6 +56,19 @@ void toggle_group(int n, int col, int row, int cw, int rh) {
 
 } // namespace
 
+namespace {
+
+// What the drill says aloud: {1} is the table's number; a line of the table
+// is {1} times {2} equals {3}.
+enum TimesDrillSpoken { SAY_CHOOSE_TABLE, SAY_PRESS_AGAIN, SAY_TABLE_LINE };
+const char* const times_drill_spoken[] = {
+    "Press 1, 2, 3, 4, or 5.",
+    "Press {1} again, or Q to quit.",
+    "{1} times {2} equals {3}.",
+};
+
+} // namespace
+
 void run_times_drill() {
     const int mx = session.max_x;
     const int my = session.max_y;
@@ -63,6 +77,7 @@ void run_times_drill() {
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
     set_text_scale(4);
     gfx::outtextxy(mx / 2, my / 3, "Press 1, 2, 3, 4, or 5");
+    ask_spoken(times_drill_spoken[SAY_CHOOSE_TABLE]);
 
     pc::expect_keys(pc::want_digit(1) | pc::want_digit(2) | pc::want_digit(3) | pc::want_digit(4) | pc::want_digit(5));
     int key = pc::getch();
@@ -102,6 +117,9 @@ void drill_times_table(int n, int max_multiplier, int per_row) {
     char prompt[28];
     std::snprintf(prompt, sizeof prompt, "Press %d again or Q to quit.", n);
     gfx::outtextxy(mx / 2, my / 6, prompt);
+    char table_number[8];
+    std::snprintf(table_number, sizeof table_number, "%d", n);
+    ask_spoken(times_drill_spoken[SAY_PRESS_AGAIN], table_number);
 
     char multiplier_text[8] = "";
     char product_text[8] = "";
@@ -136,6 +154,7 @@ void drill_times_table(int n, int max_multiplier, int per_row) {
         wait_ms(session.speed_factor * 5);
         gfx::settextjustify(gfx::LEFT_TEXT, gfx::CENTER_TEXT);
         draw_bold_text((mx / 40) * 28, my / 3, 0, product_text);
+        say_spoken(times_drill_spoken[SAY_TABLE_LINE], multiplier_text, table_number, product_text);
         beep(1280, 40);
         gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
 

@@ -10,6 +10,8 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
+#include "platform/speech.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
 #include "shell/session_state.h"
@@ -34,6 +36,32 @@ template <int N, typename... Pieces>
 void compose(char (&text)[N], const Pieces*... pieces) {
     text[0] = 0;
     (append(text, pieces), ...);
+}
+
+// What a word problem says aloud: the story's three sentences as they are
+// shown, and the try-again words (the praise's cheer says its own words).
+enum WordProblemSpoken { SAY_STORY, SAY_TRY_AGAIN };
+const char* const word_problem_spoken[] = {
+    "{1} {2} {3}",
+    "Try again.",
+};
+
+// The story read aloud; a sentence shown without its full stop is given one,
+// so the voice pauses between the sentences.
+void ask_story(const WordStory& story) {
+    if (!pc::speech_on()) return;
+    char sentences[3][SPOKEN_SIZE / 2];
+    const char* const shown[3] = {story.sentence1, story.sentence2, story.sentence3};
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(sentences[i], sizeof sentences[i], "%s", shown[i]);
+        const size_t n = std::strlen(sentences[i]);
+        const char last = n > 0 ? sentences[i][n - 1] : '.';
+        if (last != '.' && last != '?' && last != '!' && n + 1 < sizeof sentences[i]) {
+            sentences[i][n] = '.';
+            sentences[i][n + 1] = '\0';
+        }
+    }
+    ask_spoken(word_problem_spoken[SAY_STORY], sentences[0], sentences[1], sentences[2]);
 }
 
 // The answer box around the entry point.
@@ -173,6 +201,7 @@ void run_word_problem(int level, int kind, const char* name_a, const char* name_
     gfx::outtextxy(1, unit_y * 4, story.sentence3);
     gfx::outtextxy(1, unit_y * 6, "Answer =");
     draw_answer_box();
+    ask_story(story);
 
     // Three characters and the terminator: the entry's limit of 2.
     char typed[4] = {};
@@ -185,6 +214,7 @@ void run_word_problem(int level, int kind, const char* name_a, const char* name_
     erase_text(x, y, typed);
     set_text_scale(4);
     gfx::outtextxy(message_x, y, "Try again.");
+    say_spoken(word_problem_spoken[SAY_TRY_AGAIN]);
     draw_answer_box();
     const int second = read_answer(x, y, story.answer, typed);
     gfx::setcolor(0);

@@ -9,7 +9,7 @@
 //
 // Environment variables for tests and benchmarks:
 //   TALLYBROOK_DESKTOP_LOG=FILE  writes "open NS", "pid N", "video ...",
-//                                "audio ...", "speaker HZ US" and
+//                                "audio ...", "speaker HZ US", "speech ..." and
 //                                "wait-key US", "keys-full US" (a key found
 //                                the buffer full; US: the backend's clock), and
 //                                "frame NS VERSION" (NS: wall-clock
@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/tone.h"
+#include "platform/desktop/voice.h"
 #include "platform/desktop/window_module.h"
 #include "platform/device.h"
 #include "platform/frame_pacer.h"
@@ -90,6 +91,8 @@ public:
     void present() override { redraw_if_due(); }
     int finish(int status) override;
     void drop_typed_keys() override;
+    void speak(const char* text) override;
+    void stop_speaking() override;
 
 private:
     void close();
@@ -123,6 +126,7 @@ private:
     bool mute_ = false;
     int program_frequency_ = 0;   // the speaker as the program set it
     int64_t beep_end_us_ = 0;     // a full-buffer beep sounds until then
+    std::unique_ptr<Voice> voice_;   // read aloud: only with speech on and a voice to speak
 
     KeyQueue keys_;
     bool drop_next_text_ = false;
@@ -201,6 +205,10 @@ bool DesktopBackend::open(const Settings& settings, std::string* error) {
 
     if (!mute_) open_audio();
     else if (log_) std::fprintf(log_, "audio muted\n");
+    if (settings.speech && !mute_) {
+        voice_ = std::make_unique<Voice>();
+        if (!voice_->start(audio_rate_, log_)) voice_.reset();
+    }
     return true;
 }
 
@@ -268,6 +276,7 @@ bool DesktopBackend::open_audio_device() {
     }
     audio_rate_ = have.freq;
     tone_ = std::make_unique<ToneTrack>(audio_rate_);
+    if (voice_) voice_->set_device_rate(audio_rate_);
     if (log_) {
         std::fprintf(log_, "audio %s %d s16 mono %d\n", SDL_GetCurrentAudioDriver(), have.freq,
                      have.samples);
@@ -295,6 +304,7 @@ bool DesktopBackend::wake_audio(int64_t changed_us, bool audible) {
 void DesktopBackend::close_audio_if_silent() {
     if (audio_ == 0 || program_frequency_ >= ToneTrack::SILENT_BELOW) return;
     if (now_us() - speaker_changed_us_ < AUDIO_CLOSE_AFTER_US || !tone_->idle()) return;
+    if (voice_ && !voice_->idle()) return;
     SDL_CloseAudioDevice(audio_);
     audio_ = 0;
     if (log_) {
@@ -319,6 +329,7 @@ void DesktopBackend::close() {
         SDL_CloseAudioDevice(audio_);
         audio_ = 0;
     }
+    voice_.reset();   // once the sound thread no longer mixes it
     if (window_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -497,7 +508,24 @@ void DesktopBackend::full_beep() {
 void SDLCALL DesktopBackend::fill_audio(void* self, Uint8* stream, int len) {
     DesktopBackend& b = *static_cast<DesktopBackend*>(self);
     const int count = len / static_cast<int>(sizeof(int16_t));
-    b.tone_->render(reinterpret_cast<int16_t*>(stream), count, b.now_us());
+    const int64_t now = b.now_us();
+    b.tone_->render(reinterpret_cast<int16_t*>(stream), count, now);
+    if (b.voice_) b.voice_->mix(reinterpret_cast<int16_t*>(stream), count, now);
+}
+
+// ---- Read aloud --------------------------------------------------------------
+
+// The sentence goes to the voice's thread; the sound device is opened for it
+// if it was closed for silence, and stays open while the voice speaks.
+void DesktopBackend::speak(const char* text) {
+    if (!voice_) return;
+    const int64_t now = now_us();
+    if (!wake_audio(now, true)) return;
+    voice_->say(utf8_of_pc_text(text), now);
+}
+
+void DesktopBackend::stop_speaking() {
+    if (voice_) voice_->stop();
 }
 
 // ---- Picture -----------------------------------------------------------------
@@ -541,6 +569,9 @@ int DesktopBackend::finish(int status) {
         if (const char* path = std::getenv("TALLYBROOK_WINDOW_DUMP"))
             if (SDL_Surface* target = SDL_GetWindowSurface(window_)) SDL_SaveBMP(target, path);
     }
+    // The last words ("Goodbye") are heard out, for two seconds at most.
+    if (audio_ != 0 && voice_)
+        for (int i = 0; i < 400 && !voice_->idle(); ++i) SDL_Delay(5);
     // Let the speaker's last change reach the sound device before it closes.
     if (audio_ != 0 && sounded_) {
         for (int i = 0; i < 50 && !tone_->idle(); ++i) SDL_Delay(5);

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Inside the desktop backend: read aloud with espeak-ng. The library
+// (Debian's libespeak-ng1) is loaded when the program starts with speech on,
+// and only then; without it the program says so once and goes on silently.
+// Sentences are made into samples on a thread of their own and mixed into
+// the sound device's blocks beside the speaker's tones.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace pc::detail {
+
+// The voice for children, all in one place: slower than espeak-ng's 175
+// words a minute so each number stands clear, and about as loud as the
+// speaker's tones (their square wave swings ToneTrack::AMPLITUDE).
+struct VoiceSettings {
+    static constexpr const char* LIBRARY = "libespeak-ng.so.1";
+    static constexpr const char* NAME = "en-us";
+    static constexpr int WORDS_PER_MINUTE = 130;
+    static constexpr int PITCH = 55;             // 0 to 100; espeak-ng's own is 50
+    static constexpr int VOLUME = 100;           // espeak-ng's scale
+    static constexpr int GAIN_PERCENT = 45;      // the samples as mixed with the tones
+    static constexpr int WORD_GAP_10MS = 1;      // a short pause between words
+};
+
+class Voice {
+public:
+    Voice() = default;
+    ~Voice();
+    Voice(const Voice&) = delete;
+    Voice& operator=(const Voice&) = delete;
+
+    // Loads the library and starts the thread that speaks. False when the
+    // library cannot be loaded: one message on standard error says so.
+    bool start(int device_rate, FILE* log);
+
+    // The sound device's rate (it may change when the device opens again).
+    void set_device_rate(int rate);
+
+    // Cuts off what is being said and starts saying `utf8`.
+    void say(const std::string& utf8, int64_t at_us);
+    void stop();
+
+    // Adds the next `count` samples of speech to `out`. The sound thread.
+    void mix(int16_t* out, int count, int64_t now_us);
+
+    // Nothing is being made or waits to be played.
+    bool idle();
+
+    // The library's samples of the sentence being made; 1 when it is cut
+    // off (the library then stops making it), else 0.
+    int take(const short* samples, int count);
+
+private:
+    struct Library;
+    void run();
+    void add(const short* samples, int count);
+
+    Library* lib_ = nullptr;
+    FILE* log_ = nullptr;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool quit_ = false;
+    bool ready_ = false;           // the library initialised on the thread
+    std::string next_;             // the sentence to say next
+    bool has_next_ = false;
+    bool making_ = false;          // the thread is making a sentence
+    uint64_t sentence_ = 0;        // counts the says and stops: a sentence older than this is cut off
+    std::deque<int16_t> samples_;  // at the device's rate
+    int device_rate_ = 48000;
+    int voice_rate_ = 22050;
+    double step_ = 0;              // resampling: the voice's position between its last two samples
+    int16_t previous_ = 0;
+    bool first_logged_ = true;
+    int64_t said_at_us_ = 0;
+};
+
+// The program's character set as UTF-8, for the voice.
+std::string utf8_of_pc_text(const char* text);
+
+} // namespace pc::detail
