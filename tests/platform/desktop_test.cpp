@@ -4,6 +4,7 @@
 // window under a virtual X server with the sound written to a file.
 #include "kit/sound.h"
 #include "platform/backend.h"
+#include "platform/speech.h"
 #include "platform/console.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/tone.h"
@@ -396,6 +397,23 @@ TEST(DesktopChild, DISABLED_BeepsAroundALongSilence) {
     pc::end_program(0);
 }
 
+// Read aloud: a long sentence, cut off after a moment by a short one; then
+// the program waits long enough for the long one to have ended on its own.
+TEST(DesktopChild, DISABLED_SaysASentenceAndCutsItOff) {
+    pc::Settings settings;
+    settings.headless = false;
+    settings.adapter = gfx::VGA;
+    settings.speech = true;
+    std::string error;
+    ASSERT_TRUE(pc::start(settings, &error)) << error;
+    pc::say("Tom has 12 crayons. Mia has 7 crayons. How many crayons do they have together? "
+            "Type the answer, and press Enter.");
+    pc::delay(600);
+    pc::say("Goodbye");
+    pc::delay(6000);
+    pc::end_program(0);
+}
+
 struct Bitmap {
     int width = 0, height = 0;
     std::vector<uint32_t> rgb;
@@ -587,6 +605,71 @@ TEST(DesktopWindow, ShowsTheScreenSoundsTheSpeakerAndCallsTheCloseHandler) {
 
 // While the speaker is silent the sound device is closed, so a waiting
 // program costs nothing; the next beep opens it again and sounds whole.
+// The stretches of sound in the samples: [first, last] sample of each run
+// with no silence of `gap` samples or more inside.
+std::vector<std::pair<size_t, size_t>> sounding_runs(const std::vector<int16_t>& s, size_t gap) {
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (std::abs(s[i]) < 64) continue;
+        if (!runs.empty() && i - runs.back().second < gap) runs.back().second = i;
+        else runs.push_back({i, i});
+    }
+    return runs;
+}
+
+// With speech on the voice reaches the same sound device as the tones, and
+// the next sentence cuts off the one being said.
+TEST(DesktopWindow, SpeechIsHeardAndTheNextSentenceCutsItOff) {
+    const fs::path dir = test_support::fresh_dir("desktop_speech");
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const pid_t runner = start_in_window(
+        {self, "--gtest_also_run_disabled_tests", "--gtest_filter=DesktopChild.DISABLED_SaysASentenceAndCutsItOff"},
+        dir, window_environment(dir));
+    ASSERT_GT(runner, 0);
+    ASSERT_EQ(test_support::wait_status(runner), 0) << outputs(dir);
+    const std::string log = test_support::read_text(dir / "desktop.log");
+    ASSERT_NE(log.find("speech espeak-ng "), std::string::npos) << log;
+    EXPECT_NE(log.find("speech first-sample "), std::string::npos) << log;
+    const int rate = logged_rate(dir / "desktop.log");
+    ASSERT_GT(rate, 0) << log;
+    const std::vector<int16_t> samples = read_samples(dir / "audio.raw");
+    // Words are apart by less than half a second; the two sentences by more
+    // (the long one is cut off in the middle of a word).
+    const auto runs = sounding_runs(samples, static_cast<size_t>(rate) / 2);
+    ASSERT_FALSE(runs.empty()) << "no speech reached the sound device\n" << log;
+    int peak = 0;
+    for (int16_t v : samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    EXPECT_GT(peak, 1000);
+    EXPECT_LT(peak, 32767) << "clipped";
+    // All that was heard, from the first word to the end of "Goodbye", is far
+    // shorter than the long sentence said to its end (over five seconds).
+    const double heard_s = static_cast<double>(runs.back().second - runs.front().first) / rate;
+    EXPECT_LT(heard_s, 3.5) << runs.size() << " runs";
+    EXPECT_GT(heard_s, 0.3);
+    EXPECT_EQ(test_support::read_text(dir / "err.txt").find("espeak-ng"), std::string::npos);
+}
+
+// Without the library the program says so once and goes on silently.
+TEST(DesktopWindow, WithoutTheSpeechLibraryOneMessageAndSilence) {
+    const fs::path dir = test_support::fresh_dir("desktop_no_speech");
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    auto env = window_environment(dir);
+    env.push_back({"TALLYBROOK_SPEECH_LIBRARY", "libtallybrook-no-such-voice.so.1"});
+    const pid_t runner = start_in_window(
+        {self, "--gtest_also_run_disabled_tests", "--gtest_filter=DesktopChild.DISABLED_SaysASentenceAndCutsItOff"},
+        dir, env);
+    ASSERT_GT(runner, 0);
+    ASSERT_EQ(test_support::wait_status(runner), 0) << outputs(dir);
+    const std::string err = test_support::read_text(dir / "err.txt");
+    const std::string message = "tallybrook: read aloud needs espeak-ng";
+    const size_t at = err.find(message);
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find(message, at + 1), std::string::npos) << "said once\n" << err;
+    EXPECT_NE(err.find("the program goes on without speech"), std::string::npos) << err;
+    const std::vector<int16_t> samples = read_samples(dir / "audio.raw");
+    EXPECT_TRUE(sounding_runs(samples, 1).empty());
+}
+
 TEST(DesktopWindow, TheSoundDeviceClosesInSilenceAndOpensForTheNextBeep) {
     const fs::path dir = test_support::fresh_dir("desktop_sound_closes");
     const std::string self = fs::read_symlink("/proc/self/exe").string();

@@ -9,12 +9,16 @@
 //
 // Environment variables for tests and benchmarks:
 //   TALLYBROOK_DESKTOP_LOG=FILE  writes "open NS", "pid N", "video ...",
-//                                "audio ...", "speaker HZ US", "speech ..." and
+//                                "audio ...", "speaker HZ US", "speech say US",
+//                                "speech first-sample US after US" and
 //                                "wait-key US", "keys-full US" (a key found
 //                                the buffer full; US: the backend's clock), and
 //                                "frame NS VERSION" (NS: wall-clock
 //                                nanoseconds) lines
 //   TALLYBROOK_WINDOW_DUMP=FILE  at the end, saves the window's picture as BMP
+//   TALLYBROOK_SPEECH_LIBRARY=NAME  read aloud loads this library instead of
+//                                espeak-ng's (a name that is missing: as on a
+//                                machine without it)
 #include "platform/backend.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/tone.h"

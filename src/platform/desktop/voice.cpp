@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace pc::detail {
 
@@ -77,7 +78,9 @@ Voice::~Voice() {
 bool Voice::start(int device_rate, FILE* log) {
     log_ = log;
     device_rate_ = device_rate;
-    void* handle = ::dlopen(VoiceSettings::LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    const char* library = std::getenv("TALLYBROOK_SPEECH_LIBRARY");
+    if (library == nullptr || library[0] == '\0') library = VoiceSettings::LIBRARY;
+    void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
     auto* lib = new Library;
     lib->handle = handle;
     const bool found = handle && find(handle, "espeak_Initialize", lib->initialize) &&
@@ -89,7 +92,7 @@ bool Voice::start(int device_rate, FILE* log) {
         std::fprintf(stderr,
                      "tallybrook: read aloud needs espeak-ng (%s, Debian's package libespeak-ng1), "
                      "which cannot be loaded; the program goes on without speech.\n",
-                     VoiceSettings::LIBRARY);
+                     library);
         if (log_) std::fprintf(log_, "speech none\n");
         delete lib;
         return false;
