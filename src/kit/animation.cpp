@@ -6,6 +6,7 @@
 
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
 #include "platform/graphics.h"
 #include "platform/speech.h"
 #include "platform/speaker_clock.h"
@@ -27,7 +28,7 @@ void append(char (&text)[MARQUEE_SIZE], const char* piece) {
 
 // A cheer word ("pick" chooses one of cheer_words) or the caller's word,
 // repeated count times, jumps seven times to the right with rising beeps.
-void cheer_marquee(int x, int y, int size, const char* word, int count) {
+void cheer_marquee(int x, int y, int size, const char* word, int count, const char* said_before) {
     pc::srand(static_cast<unsigned>(pc::time_of_day()));
     int k = pc::rand() % 5;
     bool pick = std::strcmp(word, "pick") == 0;
@@ -38,7 +39,13 @@ void cheer_marquee(int x, int y, int size, const char* word, int count) {
         append(text, " ");
     }
 
-    pc::say(text);
+    if (said_before != nullptr && pc::speech_on()) {
+        char sentence[SPOKEN_SIZE];
+        compose_spoken(sentence, sizeof sentence, "{1} {2}", said_before, text);
+        pc::say(sentence);
+    } else {
+        pc::say(text);
+    }
 
     int step = (session.max_x - x) / 7;
     set_text_scale(size);

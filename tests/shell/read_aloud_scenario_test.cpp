@@ -287,6 +287,45 @@ TEST(ReadAloud, WordProblemsAreReadInFullWithTheNames) {
     EXPECT_EQ(cheers, 4);
 }
 
+// The third area: each screen's question as it is put.
+TEST(ReadAloud, MoreOrLessTimeAndFractionsAreSaid) {
+    const StudentTable ann = scenario::students({{"Ann", "Lee"}});
+    const std::string more_menu = "Press 1 for more or less. Press 2 to tell the time. Press 3 for fractions.";
+    StudentTable at_level_2 = ann;
+    at_level_2.records[0].progress[SLOT_TELL_TIME].level = 2;
+    // Which is more: the two numbers as the screen shows them, left to right.
+    {
+        const scenario::Result r = scenario::run(speech_setup(ann, std::string(sign_in_keys) + " \"3\" \"1\" Space"));
+        std::string shown;
+        for (const scenario::TextEvent& e : r.texts())
+            if (e.text.find("  or  ") != std::string::npos) shown = e.text;
+        ASSERT_FALSE(shown.empty());
+        const std::string left = shown.substr(0, shown.find(' ')), right = shown.substr(shown.rfind(' ') + 1);
+        EXPECT_EQ(last_said(r.trace), "Which is more, " + left + " or " + right + "?");
+    }
+    // Telling the time: the demonstration's offer, then the question.
+    {
+        const scenario::Result r = scenario::run(speech_setup(at_level_2, std::string(sign_in_keys) + " \"3\" \"2\" \"n\""));
+        const std::vector<std::string> s = sentences(r.trace);
+        const std::size_t at = scenario::index_of(s, more_menu);
+        ASSERT_LT(at + 2, s.size());
+        EXPECT_EQ(s[at + 1], "See the clock demo? Press y for yes, or n for no.");
+        EXPECT_EQ(s[at + 2], "What time is it? Type the hour.");
+    }
+    // The fractions lesson names each fraction; Cut the Pie names the piece.
+    {
+        const scenario::Result r = run_both(speech_setup(
+            ann, std::string(sign_in_keys) + " \"3\" \"3\" Space Space Space Space Space Space \"4\" \"3\" Esc Esc " + leave_keys));
+        const std::vector<std::string> s = sentences(r.trace);
+        const std::size_t at = scenario::index_of(s, more_menu);
+        ASSERT_LT(at + 7, s.size());
+        EXPECT_EQ(std::vector<std::string>(s.begin() + at + 1, s.begin() + at + 8),
+                  (std::vector<std::string>{"One Quarter.", "One Third.", "One Half.", "Three Quarters.",
+                                            "How many pieces? Press 2 to 9, or Escape to stop.",
+                                            "One quarter of the pie.", "One third of the pie."}));
+    }
+}
+
 // F1, a key no screen uses, says the last question again wherever the
 // program waits; it answers nothing and is never typed into an answer.
 TEST(ReadAloud, F1RepeatsTheLastQuestion) {

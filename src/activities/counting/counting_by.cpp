@@ -10,11 +10,19 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
+#include "platform/speech.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "shell/session_state.h"
 
 namespace {
+
+// What free counting says aloud.
+enum CountingBySpoken { SAY_CHOOSE_STEP };
+const char* const counting_by_spoken[] = {
+    "Enter a number from 1 to 20 that you want to count by, and press Enter.",
+};
 
 // Cell size of the hundred chart, which stands from three cells in to
 // thirteen cells in, over the full height of ten rows.
@@ -104,6 +112,7 @@ void count_by_chosen_number() {
     static const char* const question_lines[] = {"Enter", "a number", "( 1 - 20 )", "you want",
                                                  "to count by:"};
     write_lines(question_lines, 5, 4);
+    ask_spoken(counting_by_spoken[SAY_CHOOSE_STEP]);
 
     set_text_scale(5);
     char chosen[5] = {};

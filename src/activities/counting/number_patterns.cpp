@@ -11,6 +11,8 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
+#include "platform/speech.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
 #include "records/set_scoring.h"
@@ -23,6 +25,14 @@ namespace {
 
 const char pattern_prompt[] = "What number comes next?";
 const char try_again_text[] = "Please try again.";
+
+// What the number patterns say aloud: {1} is the first three numbers shown
+// ("2, 4, 6") and {2} the fourth; the hint's {1} is the step.
+enum NumberPatternSpoken { SAY_PATTERN, SAY_HINT };
+const char* const number_pattern_spoken[] = {
+    "{1}, {2}. What number comes next?",
+    "Counting by {1}'s. {1} between each.",
+};
 
 int16_t counting_level() { return current_record().progress[SLOT_COUNTING].level; }
 
@@ -105,6 +115,11 @@ void ask_number_pattern(int16_t first, int16_t step_a, int16_t step_b) {
     draw_answer_box();
     set_text_scale(4);
     gfx::outtextxy(ux * 5, uy * 9, pattern_prompt);
+    if (pc::speech_on()) {
+        char shown[40];
+        compose_spoken(shown, sizeof shown, "{1}, {2}, {3}", term_texts[0], term_texts[1], term_texts[2]);
+        ask_spoken(number_pattern_spoken[SAY_PATTERN], shown, term_texts[3]);
+    }
 
     // First try.
     set_text_scale(8);
@@ -127,6 +142,7 @@ void ask_number_pattern(int16_t first, int16_t step_a, int16_t step_b) {
     gfx::outtextxy(ux * 5, uy * 9, pattern_prompt);
     gfx::setcolor(session.fg_color);
     gfx::outtextxy(ux * 5, uy * 8, try_again_text);
+    pc::say(try_again_text);
     beep(320, 40);
     set_text_scale(8);
     gfx::setcolor(0);
@@ -173,6 +189,7 @@ void show_pattern_yes(int x, int y) {
     set_color_if_color(58 + pc::rand() % 6);
     set_text_scale(8);
     draw_bold_text(ux * 8 - ux / 8, uy * 4 + uy / 8, 0, "Yes!");
+    pc::say("Yes!");
     for (int frequency = 320; frequency < 1800; frequency += 40) beep(frequency, 10);
     gfx::setcolor(session.fg_color);
 }
@@ -207,6 +224,7 @@ void show_step_hint(int16_t step_a, int16_t step_b) {
     std::strcpy(line, a_text);
     std::strcat(line, " between each.");
     gfx::outtextxy(ux * 5, uy * 4, line);
+    say_spoken(number_pattern_spoken[SAY_HINT], a_text);
     set_text_scale(6);
 }
 

@@ -11,6 +11,8 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
+#include "platform/speech.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
@@ -21,6 +23,8 @@ namespace {
 const char shape_question[] = "Which shape comes next?";
 const char choose_prompt[] = "Press space-bar to change, Enter to select.";
 const char try_again_text[] = "Please try again.";
+// The question read aloud, with the keys the prompt line shows.
+const char shape_question_spoken[] = "Which shape comes next? Press the space bar to change it, and Enter to choose.";
 
 // A problem: the shapes shown, the answer, the size of a shape (also the x
 // of the first one).
@@ -140,6 +144,7 @@ void run_shape_pattern(int level) {
     set_text_scale(3);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
     gfx::outtextxy(session.max_x / 2, session.max_y / 10 * 8, choose_prompt);
+    ask_spoken(shape_question_spoken);
     set_text_scale(4);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::BOTTOM_TEXT);
     blink_cursor_until_key(x + size / 2, y0 - size / 10, pc::WANT_SPACE | pc::WANT_ENTER);
@@ -161,6 +166,7 @@ void run_shape_pattern(int level) {
     set_text_scale(4);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::BOTTOM_TEXT);
     gfx::outtextxy(session.max_x / 2, session.max_y / 20 * 19, try_again_text);
+    pc::say(try_again_text);
     blink_cursor_until_key(x + size / 2, y0 - size / 10, pc::WANT_SPACE | pc::WANT_ENTER);
     gfx::setcolor(0);
     gfx::outtextxy(session.max_x / 2, session.max_y / 20 * 19, try_again_text);
@@ -177,6 +183,7 @@ void run_shape_pattern(int level) {
         set_text_scale(5);
         set_color_if_color(pc::rand() % 6 + 57);
         gfx::outtextxy(session.max_x / 2, session.max_y / 12 * 9, "Yes!");
+        pc::say("Yes!");
         gfx::setcolor(session.fg_color);
         wait_ms(session.speed_factor * 30);
         wait_space_bar(3);

@@ -10,6 +10,8 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
+#include "platform/speech.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "shell/session_state.h"
@@ -18,6 +20,14 @@ namespace {
 
 constexpr int KEY_ESC = 27;
 constexpr int PIE_RADIUS = 100;
+
+// What Cut the Pie says aloud; {1} is the name of one piece.
+enum CutThePieSpoken { SAY_HOW_MANY, SAY_PIECE };
+const char* const cut_the_pie_spoken[] = {
+    "How many pieces? Press 2 to 9, or Escape to stop.",
+    "One {1} of the pie.",
+};
+const char* const piece_names[8] = {"half", "third", "quarter", "fifth", "sixth", "seventh", "eighth", "ninth"};
 
 bool is_pie_digit(int key) { return key >= '2' && key <= '9'; }
 
@@ -61,6 +71,7 @@ void run_cut_the_pie() {
     gfx::circle(px, py, PIE_RADIUS);
     gfx::setcolor(session.fg_color);
 
+    ask_spoken(cut_the_pie_spoken[SAY_HOW_MANY]);
     set_text_scale(5);
     blink_cursor_until_key(px, py, (pc::WANT_DIGITS & ~(pc::want_digit(0) | pc::want_digit(1))) | pc::WANT_ESC);
     session.unit_x = static_cast<int16_t>(max_x / 20);
@@ -94,6 +105,7 @@ void run_cut_the_pie() {
 
         set_text_scale(4);
         gfx::outtextxy(max_x / 4, max_y / 12 * 9, "of the pie.");
+        say_spoken(cut_the_pie_spoken[SAY_PIECE], piece_names[pieces - 2]);
         beep(880, 40);
         wait_ms(session.speed_factor);
         beep(1040, 40);

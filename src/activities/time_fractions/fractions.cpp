@@ -10,6 +10,8 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
+#include "platform/speech.h"
 #include "platform/graphics.h"
 #include "shell/session_state.h"
 
@@ -18,6 +20,12 @@ namespace {
 using gfx::CENTER_TEXT;
 
 // k tenths of a second.
+// What the fractions lesson says aloud: each page's fraction by its name.
+enum FractionSpoken { SAY_FRACTION_NAME };
+const char* const fraction_spoken[] = {
+    "{1}.",
+};
+
 void wait_tenths(int k) { wait_ms(session.speed_factor * k); }
 
 // The picture screens' units: thirtieths of the width, 24ths of the height.
@@ -87,6 +95,7 @@ void show_fraction_page(int numerator, int denominator, const char* name, const 
     set_page_units();
     set_text_scale(4);
     gfx::outtextxy(session.max_x / 10 * 6, session.max_y / 5, name);
+    say_spoken(fraction_spoken[SAY_FRACTION_NAME], name);
     set_text_scale(7);
     draw_fraction_label(6, 6, numerator_text, denominator_text);
     wait_space_bar(3);

@@ -14,6 +14,8 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
+#include "platform/speech.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
@@ -27,6 +29,15 @@ const char time_suffixes[4][12] = {" O'clock", "-fifteen", "-thirty", "-forty-fi
 namespace {
 
 using gfx::CENTER_TEXT;
+
+// What telling the time says aloud; the praise says the time in words as
+// it is shown ("Seven-forty-five").
+enum TellTimeSpoken { SAY_WHAT_TIME, SAY_MINUTES, SAY_DEMO_QUESTION };
+const char* const tell_time_spoken[] = {
+    "What time is it? Type the hour.",
+    "Now type the minutes.",
+    "See the clock demo? Press y for yes, or n for no.",
+};
 
 constexpr int CLOCK_RADIUS = 150;
 constexpr int TUNE_NOTES_FOR_TIME = 24;
@@ -89,6 +100,14 @@ void praise_start(const TimeScreen& s, const char* typed_minutes, const char* wo
     draw_bold_text(session.unit_x * 9, session.unit_y * 8, 0, words);
 }
 
+// The time in words and "Yes!", as the short praise shows them.
+void say_short_praise(const char* words) {
+    if (!pc::speech_on()) return;
+    char sentence[SPOKEN_SIZE];
+    compose_spoken(sentence, sizeof sentence, "{1}! {2}", words, "Yes!");
+    pc::say(sentence);
+}
+
 // Hours and minutes both right at once: the words, a cheer stepping across
 // the screen, the smiling face and the start of the long praise tune.
 void full_praise(const TimeScreen& s, const char* typed_minutes, const char* words) {
@@ -96,7 +115,9 @@ void full_praise(const TimeScreen& s, const char* typed_minutes, const char* wor
     const int colour = pc::rand() % 6 + 57;
     set_color_if_color(colour);
     const int repeats = pc::rand() % 3 + 1;
-    cheer_marquee(session.unit_x * 6, session.unit_y * 11, 5, "pick", repeats);
+    char said[32];
+    compose_spoken(said, sizeof said, "{1}!", words);
+    cheer_marquee(session.unit_x * 6, session.unit_y * 11, 5, "pick", repeats, said);
     draw_clock_smile(clock_x(), clock_y(), CLOCK_RADIUS);
     gfx::setcolor(session.fg_color);
     play_tune(praise_tune_long.frequencies, praise_tune_long.durations, TUNE_NOTES_FOR_TIME);
@@ -108,6 +129,7 @@ void short_praise(const TimeScreen& s, const char* typed_minutes, const char* wo
     praise_start(s, typed_minutes, words);
     set_color_if_color(colour);
     draw_bold_text(session.unit_x * 9, session.unit_y * 11, 0, "Yes!");
+    say_short_praise(words);
     gfx::setcolor(session.fg_color);
     beep(1280, 40);
     wait_ms(session.speed_factor * 20);
@@ -147,6 +169,7 @@ bool show_demo_time(int hour, int minutes) {
     }
     time_in_words(words, hour, minutes / 15);
     draw_demo_texts(digital, words);
+    pc::say(words);
     pc::expect_keys(pc::WANT_ANY | pc::WANT_ESC);
     if (pc::getch() == KEY_ESC) return false;
     gfx::setcolor(0);
@@ -184,10 +207,12 @@ void run_tell_time(int hour, int time_kind) {
     // One buffer for every entry of the problem: hour, then minutes.
     char entry[5] = {};
 
+    ask_spoken(tell_time_spoken[SAY_WHAT_TIME]);
     ask_at(s.hour_x, s.hour_y, entry, true);
     if (typed_number(entry) == hour) {
         draw_bold_text(s.hour_x, s.hour_y, 0, entry);
         beep(880, 40);
+        ask_spoken(tell_time_spoken[SAY_MINUTES]);
         // Minutes right at once must be written with two digits.
         ask_at(s.minute_x, s.minute_y, entry, true);
         if (typed_number(entry) == minutes && std::strlen(entry) == 2) {
@@ -207,6 +232,7 @@ void run_tell_time(int hour, int time_kind) {
         if (typed_number(entry) == hour) {
             draw_bold_text(s.hour_x, s.hour_y, 0, entry);
             beep(880, 40);
+            ask_spoken(tell_time_spoken[SAY_MINUTES]);
             // After a second-try hour one digit will do for the minutes.
             ask_at(s.minute_x, s.minute_y, entry, false);
             if (typed_number(entry) == minutes && std::strlen(entry) < 3) {
@@ -283,6 +309,7 @@ void offer_clock_demo() {
     gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
     gfx::outtextxy(max_x / 2, max_y / 10 * 4 + max_y / 20, "See Clock Demo?");
     gfx::outtextxy(max_x / 2, max_y / 5 * 3, "y = yes    n = no");
+    ask_spoken(tell_time_spoken[SAY_DEMO_QUESTION]);
     pc::expect_keys(pc::WANT_YES_NO);
     const int key = pc::getch();
     if (key == 'y' || key == 'Y') run_clock_demo();

@@ -10,6 +10,8 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
+#include "platform/speech.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
 #include "shell/session_state.h"
@@ -22,6 +24,12 @@ const char second_try_praise[4][16] = {"Yes!", "Yes! Yes!", "Yes! Yes! Yes!", "Y
 namespace {
 
 using gfx::CENTER_TEXT;
+
+// What "Which is more?" says aloud: {1} and {2} are the numbers, left to right.
+enum WhichIsMoreSpoken { SAY_WHICH_IS_MORE };
+const char* const which_is_more_spoken[] = {
+    "Which is more, {1} or {2}?",
+};
 
 // The answer is typed at the entry point; a right or shown answer is written
 // bold a hundredth of the screen lower.
@@ -52,6 +60,7 @@ void praise_right_answer(const char* typed, const char (&ladder)[4][16], bool se
     set_text_scale(5);
     set_color_if_color(pc::rand() % 6 + 58);
     gfx::outtextxy(message_x(), message_y(), line);
+    pc::say(line);
 
     if (session.praise_count < 3) {
         beep(880, 80);
@@ -136,6 +145,10 @@ void run_which_is_more(int level) {
     gfx::rectangle(max_x / 10 * 6 - max_x / 40, max_y / 40 * 24 - max_y / 60, max_x / 10 * 7, max_y / 40 * 31);
     gfx::setcolor(session.fg_color);
 
+    char left_text[8], right_text[8];
+    std::snprintf(left_text, sizeof left_text, "%d", left);
+    std::snprintf(right_text, sizeof right_text, "%d", right);
+    ask_spoken(which_is_more_spoken[SAY_WHICH_IS_MORE], left_text, right_text);
     blink_cursor_until_key(entry_x(), entry_y(), pc::WANT_NUMBER);
     check_which_is_more(larger, left, right);
 }
@@ -156,6 +169,7 @@ void check_which_is_more(int answer, int left, int right) {
     set_text_scale(4);
     gfx::setcolor(session.fg_color);
     gfx::outtextxy(message_x(), message_y(), "Please try again.");
+    pc::say("Please try again.");
     beep(230, 40);
     wait_ms(session.speed_factor * 3);
     beep(150, 40);
