@@ -112,6 +112,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Tallybrook developers <developers@tally
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Read aloud (--speech) loads espeak-ng when it is asked for; without it the
+# program says so and plays silently.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libespeak-ng1)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)
