@@ -414,6 +414,19 @@ TEST(DesktopChild, DISABLED_SaysASentenceAndCutsItOff) {
     pc::end_program(0);
 }
 
+// One word problem said to its end (bench/speech_figures.sh records it).
+TEST(DesktopChild, DISABLED_SaysAWordProblem) {
+    pc::Settings settings;
+    settings.headless = false;
+    settings.adapter = gfx::VGA;
+    settings.speech = true;
+    std::string error;
+    ASSERT_TRUE(pc::start(settings, &error)) << error;
+    pc::say("Tom has 12 crayons. Mia has 7 crayons. How many crayons do they have together?");
+    pc::delay(8000);
+    pc::end_program(0);
+}
+
 struct Bitmap {
     int width = 0, height = 0;
     std::vector<uint32_t> rgb;

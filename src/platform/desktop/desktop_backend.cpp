@@ -10,7 +10,8 @@
 // Environment variables for tests and benchmarks:
 //   TALLYBROOK_DESKTOP_LOG=FILE  writes "open NS", "pid N", "video ...",
 //                                "audio ...", "speaker HZ US", "speech say US",
-//                                "speech first-sample US after US" and
+//                                "speech first-sample US after US",
+//                                "speech word POSITION LENGTH MS" and
 //                                "wait-key US", "keys-full US" (a key found
 //                                the buffer full; US: the backend's clock), and
 //                                "frame NS VERSION" (NS: wall-clock

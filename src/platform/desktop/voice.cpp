@@ -31,8 +31,11 @@ uint64_t making_sentence = 0;   // the voice's thread only
 
 // The library calls back with samples and no word of whose they are: one
 // voice speaks at a time.
-int take_samples(short* samples, int count, espeak_EVENT*) {
-    return speaking ? speaking->take(samples, count) : 1;
+int take_samples(short* samples, int count, espeak_EVENT* events) {
+    if (!speaking) return 1;
+    for (const espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e)
+        if (e->type == espeakEVENT_WORD) speaking->note_word(e->text_position, e->length, e->audio_position);
+    return speaking->take(samples, count);
 }
 
 template <typename F>
@@ -201,6 +204,14 @@ void Voice::run() {
         }
     }
     if (ready) lib_->terminate();
+}
+
+// The word events go to the log (for measuring): where the word starts in
+// the sentence, its length, and the sentence's milliseconds there.
+void Voice::note_word(int position, int length, int audio_ms) {
+    if (!log_) return;
+    std::fprintf(log_, "speech word %d %d %d\n", position, length, audio_ms);
+    std::fflush(log_);
 }
 
 int Voice::take(const short* samples, int count) {

@@ -25,7 +25,7 @@ struct VoiceSettings {
     static constexpr int WORDS_PER_MINUTE = 130;
     static constexpr int PITCH = 55;             // 0 to 100; espeak-ng's own is 50
     static constexpr int VOLUME = 100;           // espeak-ng's scale
-    static constexpr int GAIN_PERCENT = 45;      // the samples as mixed with the tones
+    static constexpr int GAIN_PERCENT = 70;      // the samples as mixed with the tones
     static constexpr int WORD_GAP_10MS = 1;      // a short pause between words
 };
 
@@ -56,6 +56,7 @@ public:
     // The library's samples of the sentence being made; 1 when it is cut
     // off (the library then stops making it), else 0.
     int take(const short* samples, int count);
+    void note_word(int position, int length, int audio_ms);
 
 private:
     struct Library;
