@@ -276,13 +276,13 @@ TEST(ReadAloud, WordProblemsAreReadInFullWithTheNames) {
     EXPECT_EQ(std::count(s.begin(), s.end(), "Try again."), 4);
     EXPECT_EQ(std::count_if(s.begin(), s.end(), [](const std::string& line) { return line.rfind("Zoe has ", 0) == 0; }), 4)
         << "the teacher's names in the stories";
-    // The cheer after each right answer says its words as it shows them.
+    // After each right answer: "Yes!" and the cheer's words, as they are shown.
     const std::vector<std::string> texts = r.text_strings();
     int cheers = 0;
     for (const std::string& line : s) {
-        if (line.back() != ' ') continue;
+        if (line.rfind("Yes! ", 0) != 0) continue;
         ++cheers;
-        EXPECT_LT(scenario::index_of(texts, line), texts.size()) << line;
+        EXPECT_LT(scenario::index_of(texts, line.substr(5)), texts.size()) << line;
     }
     EXPECT_EQ(cheers, 4);
 }

@@ -39,7 +39,8 @@ void compose(char (&text)[N], const Pieces*... pieces) {
 }
 
 // What a word problem says aloud: the story's three sentences as they are
-// shown, and the try-again words (the praise's cheer says its own words).
+// shown, and the try-again words (the praise's "Yes!" is said with the
+// cheer that follows it).
 enum WordProblemSpoken { SAY_STORY, SAY_TRY_AGAIN };
 const char* const word_problem_spoken[] = {
     "{1} {2} {3}",
@@ -94,7 +95,7 @@ void praise(int x, int y, const char* typed) {
     draw_bold_text(x, y, 0, typed);
     set_color_if_color(pc::rand() % 7 + 57);
     gfx::outtextxy(session.max_x / 70 * 40, y, "Yes!");
-    cheer_marquee(session.max_x / 2, session.max_y / 10 * 9, 5, "pick", pc::rand() % 3 + 1);
+    cheer_marquee(session.max_x / 2, session.max_y / 10 * 9, 5, "pick", pc::rand() % 3 + 1, "Yes!");
     gfx::setcolor(session.fg_color);
 }
 

@@ -523,7 +523,7 @@ void SDLCALL DesktopBackend::fill_audio(void* self, Uint8* stream, int len) {
 // The sentence goes to the voice's thread; the sound device is opened for it
 // if it was closed for silence, and stays open while the voice speaks.
 void DesktopBackend::speak(const char* text) {
-    if (!voice_) return;
+    if (!voice_ || !sound_) return;   // no sound device: silent, as the tones are
     const int64_t now = now_us();
     if (!wake_audio(now, true)) return;
     voice_->say(utf8_of_pc_text(text), now);
