@@ -27,8 +27,7 @@ enum SignInSpoken {
     SAY_LAST_NAME, SAY_NEW_LAST_NAME, SAY_ARE_YOU_SURE, SAY_HELLO, SAY_FILE_FULL,
 };
 const char* const sign_in_spoken[] = {
-    "Please be sure the Num Lock key is on if you use the key pad to enter numbers. "
-    "Press any key to continue.",
+    "Please be sure the Num Lock key is on if you use the key pad to enter numbers. Press any key to continue.",
     "Is this {1} {2}?",
     "Hello again {1}!",
     "Type your first name, and press Enter.",

@@ -31,8 +31,7 @@ void pause() { wait_ms(session.speed_factor * 2); }
 // What the menus say aloud once their choices are all drawn.
 enum MenuSpoken { SAY_MAIN_MENU, SAY_ARITH_MENU, SAY_WORD_PROBLEM_MENU, SAY_MORE_MENU };
 const char* const menu_spoken[] = {
-    "Press 1 for Counting. Press 2 to add, subtract or multiply. "
-    "Press 3 for more or less, telling the time, or fractions. Press 4 for word problems.",
+    "Press 1 for Counting. Press 2 to add, subtract or multiply. Press 3 for more or less, telling the time, or fractions. Press 4 for word problems.",
     "Press 1 to add. Press 2 to subtract. Press 3 to multiply.",
     "Word problems. Press 1 to add. Press 2 to subtract. Press 3 to multiply.",
     "Press 1 for more or less. Press 2 to tell the time. Press 3 for fractions.",
