@@ -19,19 +19,6 @@ namespace {
 // The share of right answers at which a set moves a child up a level.
 constexpr int MOVE_UP_PERCENT = 74;
 
-void append_utf8(std::string& out, uint32_t code_point) {
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | (code_point >> 6));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code_point >> 12));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-}
-
 bool is_control(uint32_t code_point) {
     return code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
 }
@@ -67,16 +54,6 @@ std::string join_labels(const std::vector<const char*>& labels) {
 }
 
 }  // namespace
-
-std::string pc_text_to_utf8(const char* field, int size) {
-    std::string out;
-    const int length = field_length(field, size);
-    for (int i = 0; i < length; ++i) {
-        const uint32_t code_point = pc::pc_charset_code_point(static_cast<unsigned char>(field[i]));
-        append_utf8(out, is_control(code_point) ? '?' : code_point);
-    }
-    return out;
-}
 
 std::string printable_text(const std::string& text) {
     std::string out;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "options/options.h"
+#include "records/student_table.h"  // pc_text_to_utf8
 
 enum class ReportFormat { text, csv, html };
 
@@ -50,9 +51,6 @@ struct RecordsReport {
 // taken or waited for, so the report works while the program runs.
 RecordsReport read_records_report(const std::string& path);
 
-// A text field of a record (up to its NUL or the end of the field), from the
-// PC character set to UTF-8; control characters become '?'.
-std::string pc_text_to_utf8(const char* field, int size);
 // Text that is safe on a terminal: invalid UTF-8 bytes and control
 // characters (C0, DEL and C1) become '?'.
 std::string printable_text(const std::string& text);
