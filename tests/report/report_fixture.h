@@ -116,8 +116,10 @@ struct Expected {
     const char* label;
     int level, top;
     long right, tried;
-    int percent;   // -1: no sets
+    int percent;   // -1: no sets; rounded to the nearest
     bool finished;
+    // Played: a set recorded, or a level other than the starting one.
+    bool played() const { return tried > 0 || level != 1; }
 };
 
 inline std::vector<Expected> fresh_rows() {
@@ -139,8 +141,8 @@ inline std::vector<Expected> zoe_rows(bool graph_opened) {
     rows[SLOT_ADD] = {"Add", 9, 9, 30, 36, 83, !graph_opened};
     rows[SLOT_SUBTRACT] = {"Subtract", 7, 7, 20, 24, 83, false};
     rows[SLOT_MORE_OR_LESS] = {"More or Less", 5, 5, 10, 20, 50, !graph_opened};
-    rows[SLOT_TELL_TIME] = {"Tell Time", 2, 4, 1, 8, 12, false};
-    rows[SLOT_WORD_TIMES] = {"Word Problems x", 3, 3, 5, 8, 62, !graph_opened};
+    rows[SLOT_TELL_TIME] = {"Tell Time", 2, 4, 1, 8, 13, false};
+    rows[SLOT_WORD_TIMES] = {"Word Problems x", 3, 3, 5, 8, 63, !graph_opened};
     return rows;
 }
 
