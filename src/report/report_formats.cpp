@@ -147,8 +147,8 @@ const char page_style[] =
     "break-inside:avoid;page-break-inside:avoid}\n"
     ".summary{margin:0 0 3mm}\n"
     "svg.chart{display:block;width:100%;height:auto;break-inside:avoid;page-break-inside:avoid}\n"
-    "table{border-collapse:collapse;margin:3mm 0;font-size:10pt;break-inside:avoid;page-break-inside:avoid}\n"
-    "th,td{border:1px solid #ccc;padding:1mm 2.5mm;text-align:right}th:first-child,td:first-child{text-align:left}\n"
+    "table{border-collapse:collapse;margin:3mm 0;font-size:9pt;break-inside:avoid;page-break-inside:avoid}\n"
+    "th,td{border:1px solid #ccc;padding:0.8mm 1.8mm;text-align:right}th:first-child,td:first-child{text-align:left}\n"
     "th{background:#f0f0f0}\n"
     ".legend{font-size:9.5pt;color:#333;margin:2mm 0 0;padding:0;list-style:none}\n"
     ".legend li{margin:0.6mm 0}.legend svg{vertical-align:middle;margin-right:2mm}\n"
@@ -157,7 +157,7 @@ const char page_style[] =
     "@media print{body{max-width:none;padding:0}section.child{border-top:none;margin-top:0;padding-top:0}"
     "section.child+section.child,section.file+section.file,section.class+section.file"
     "{break-before:page;page-break-before:always}}\n"
-    "table.class{width:100%;font-size:9pt}table.class td,table.class th{text-align:center}"
+    "td{white-space:nowrap}table.class{width:100%;font-size:9pt}table.class td{white-space:normal}table.class td,table.class th{text-align:center}"
     "table.class td:first-child{text-align:left}.none{color:#888}svg.levels{vertical-align:middle}\n";
 
 constexpr int CHART_WIDTH = 720;
@@ -225,7 +225,7 @@ std::string legend() {
 // top level at the top; with no history, the totals stand alone.
 std::string level_line(const ActivityProgress& a) {
     if (a.levels.size() < 2) return a.played ? "<span class=\"none\">no history</span>" : "";
-    constexpr int WIDTH = 120, HEIGHT = 22;
+    constexpr int WIDTH = 90, HEIGHT = 18;
     const int top = a.top_level > 1 ? a.top_level : 2;
     const int steps = static_cast<int>(a.levels.size()) - 1;
     std::string points;

@@ -121,7 +121,7 @@ TEST(ReportHistory, LastPlayedAndLevelsOverTimeComeFromTheHistory) {
     const test_support::ProcessResult html = report(f.dir, {"--format", "html"});
     // Ann's Add: four points from level 1 to 3 of 9, left to right.
     EXPECT_NE(html.out.find("<title>3 sets: level 1 to 3</title>"), std::string::npos);
-    EXPECT_NE(html.out.find("points=\"2,20 40,18 79,18 118,16\""), std::string::npos) << html.out;
+    EXPECT_NE(html.out.find("points=\"2,16 30,15 59,15 88,13\""), std::string::npos) << html.out;
     EXPECT_EQ(count_of(html.out, "<polyline"), 3u);   // Ann's Add and Counting, Bo's Tell Time
 }
 
