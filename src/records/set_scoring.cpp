@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "platform/graphics.h"
+#include "options/options.h"
 #include "platform/speaker_clock.h"
+#include "records/history.h"
 #include "records/records_file.h"
 #include "records/student_table.h"
 #include "shell/session_state.h"
@@ -21,6 +24,7 @@ void record_set(int slot_word) {
     int16_t& level = progress_word(record, slot_word);
     int16_t& right = progress_word(record, slot_word + 1);
     int16_t& tried = progress_word(record, slot_word + 2);
+    const uint16_t level_before = static_cast<uint16_t>(level);
 
     int16_t product = static_cast<int16_t>(session.set_right * 100);
     int16_t percent = session.problems_per_set != 0
@@ -32,6 +36,24 @@ void record_set(int slot_word) {
     // The set is kept at once, so that a power cut or a closed browser tab
     // loses no finished set. A failure here shows at the exit's save.
     save_records();
+    // And told to the progress history for the adults' report; the history
+    // is never read back here, and nothing that goes wrong with it stops
+    // the set.
+    const int row = slot_word / 3;
+    if (row >= 0 && row < ACTIVITY_ROWS) {
+        HistoryLine line;
+        line.when = std::time(nullptr);
+        line.record = static_cast<int>(&record - students.records) + 1;
+        line.name = pc_text_to_utf8(record.first_name, NAME_SIZE);
+        const std::string last = pc_text_to_utf8(record.last_name, NAME_SIZE);
+        if (!last.empty()) line.name += " " + last;
+        line.activity = activity_labels[row];
+        line.level_before = level_before;
+        line.level_after = static_cast<uint16_t>(level);
+        line.right = session.set_right;
+        line.problems = session.problems_per_set;
+        append_history(records_path, line);
+    }
     if (percent >= 74) {
         show_set_praise();
         wait_ms(session.speed_factor * 40);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int STUDENT_COUNT = 3;
 constexpr int NAME_SIZE = 18;
@@ -72,3 +73,7 @@ int field_length(const char* field, int size);
 void copy_field_text(char* out, int out_size, const char* field, int size);
 template <int N, int M>
 void copy_field_text(char (&out)[N], const char (&field)[M]) { copy_field_text(out, N, field, M); }
+
+// A text field of a record (up to its NUL or the end of the field), from the
+// PC character set to UTF-8; control characters become '?'.
+std::string pc_text_to_utf8(const char* field, int size);

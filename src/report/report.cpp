@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "records/history.h"
 #include "records/records_file.h"
 #include "records/student_table.h"
 
@@ -18,19 +20,6 @@ namespace {
 
 // The share of right answers at which a set moves a child up a level.
 constexpr int MOVE_UP_PERCENT = 74;
-
-void append_utf8(std::string& out, uint32_t code_point) {
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | (code_point >> 6));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code_point >> 12));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-}
 
 bool is_control(uint32_t code_point) {
     return code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
@@ -49,11 +38,17 @@ ActivityProgress activity_progress(const StudentRecord& record, int row) {
     // The counts only ever grow; read unsigned they stay right past 32767.
     a.right = static_cast<uint16_t>(slot.right);
     a.tried = static_cast<uint16_t>(slot.tried);
-    a.percent = a.tried > 0 ? static_cast<int>(a.right * 100 / a.tried) : -1;
-    if (a.percent < 0) a.band = ShareBand::none;
-    else if (a.percent >= MOVE_UP_PERCENT) a.band = ShareBand::good;
-    else if (a.percent >= 50) a.band = ShareBand::fair;
+    // Rounded to the nearest for the reader; the bands compare the exact
+    // share, so that 73.5% is not counted as the share that moves a child up.
+    a.percent = a.tried > 0 ? static_cast<int>((a.right * 200 + a.tried) / (a.tried * 2)) : -1;
+    if (a.tried <= 0) a.band = ShareBand::none;
+    else if (a.right * 100 >= MOVE_UP_PERCENT * a.tried) a.band = ShareBand::good;
+    else if (a.right * 2 >= a.tried) a.band = ShareBand::fair;
     else a.band = ShareBand::low;
+    // Level 1 with no set is where every child starts; any other level was
+    // reached (the tables drill moves on without a set) or set by an adult.
+    a.played = a.tried > 0 || stored != 1;
+    a.last_played = 0;
     return a;
 }
 
@@ -67,16 +62,6 @@ std::string join_labels(const std::vector<const char*>& labels) {
 }
 
 }  // namespace
-
-std::string pc_text_to_utf8(const char* field, int size) {
-    std::string out;
-    const int length = field_length(field, size);
-    for (int i = 0; i < length; ++i) {
-        const uint32_t code_point = pc::pc_charset_code_point(static_cast<unsigned char>(field[i]));
-        append_utf8(out, is_control(code_point) ? '?' : code_point);
-    }
-    return out;
-}
 
 std::string printable_text(const std::string& text) {
     std::string out;
@@ -147,24 +132,58 @@ RecordsReport read_records_report(const std::string& path) {
     for (const StudentRecord& record : table.records) {
         if (record_is_empty(record)) continue;
         StudentProgress student;
+        student.record = static_cast<int>(&record - table.records) + 1;
         student.name = pc_text_to_utf8(record.first_name, NAME_SIZE);
         const std::string last = pc_text_to_utf8(record.last_name, NAME_SIZE);
         if (!last.empty()) student.name += " " + last;
         for (int row = 0; row < ACTIVITY_ROWS; ++row) student.activities[row] = activity_progress(record, row);
         report.students.push_back(student);
     }
+    // A history much larger than years of sets is read only in part.
+    constexpr size_t HISTORY_READ_LIMIT = 8 << 20;
+    std::vector<uint8_t> history;
+    if (pc::read_file(history_path_for(path), history, HISTORY_READ_LIMIT))
+        add_history(report, std::string(history.begin(), history.end()));
     return report;
+}
+
+void add_history(RecordsReport& report, const std::string& history_text) {
+    size_t start = 0;
+    while (start < history_text.size()) {
+        size_t end = history_text.find('\n', start);
+        if (end == std::string::npos) end = history_text.size();
+        HistoryLine line;
+        const bool is_set = parse_history_line(history_text.substr(start, end - start), line);
+        start = end + 1;
+        if (!is_set) continue;
+        for (StudentProgress& student : report.students) {
+            // A record given to another child starts a history of its own.
+            if (student.record != line.record || student.name != printable_text(line.name)) continue;
+            for (ActivityProgress& a : student.activities) {
+                if (line.activity != a.label) continue;
+                if (a.levels.empty()) a.levels.push_back(std::min(line.level_before, a.top_level));
+                a.levels.push_back(std::min(line.level_after, a.top_level));
+                if (line.when > a.last_played) a.last_played = line.when;
+                a.played = true;
+                report.history = true;
+            }
+        }
+    }
 }
 
 std::string summary_words(const StudentProgress& student) {
     std::vector<const char*> finished, at_top;
     const ActivityProgress* lowest = nullptr;
     long sets = 0;
+    int compared = 0;
     for (const ActivityProgress& a : student.activities) {
         if (a.finished) finished.push_back(a.label);
         else if (a.level == a.top_level) at_top.push_back(a.label);
         sets += a.tried / 4;
-        if (a.percent >= 0 && (lowest == nullptr || a.percent < lowest->percent)) lowest = &a;
+        if (a.tried <= 0) continue;
+        ++compared;
+        // The lowest exact share: right / tried below lowest's.
+        if (lowest == nullptr || a.right * lowest->tried < lowest->right * a.tried) lowest = &a;
     }
     std::vector<std::string> sentences;
     if (lowest == nullptr) sentences.push_back("No sets played yet.");
@@ -172,7 +191,8 @@ std::string summary_words(const StudentProgress& student) {
     if (!finished.empty()) sentences.push_back("Finished: " + join_labels(finished) + ".");
     else if (lowest != nullptr) sentences.push_back("No activity finished yet.");
     if (!at_top.empty()) sentences.push_back("At the top level: " + join_labels(at_top) + ".");
-    if (lowest != nullptr)
+    // The lowest share says something only beside another one.
+    if (compared >= 2)
         sentences.push_back("Lowest share right: " + std::string(lowest->label) + ", " +
                             std::to_string(lowest->percent) + "% (" + std::to_string(lowest->right) + " of " +
                             std::to_string(lowest->tried) + ").");

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <ctime>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "options/options.h"
+#include "records/student_table.h"  // pc_text_to_utf8
 
 enum class ReportFormat { text, csv, html };
 
@@ -28,11 +30,18 @@ struct ActivityProgress {
     int top_level;
     bool finished;       // the stored level is above the top: the top level's set was passed
     long right, tried;   // totals over every set
-    int percent;         // right * 100 / tried, truncated; -1 before the first set
+    int percent;         // right * 100 / tried, rounded to the nearest; -1 before the first set
     ShareBand band;
+    bool played;         // a set was recorded (or the history tells of one)
+    // From the progress history, when there is one: when the activity was
+    // last played (0: the history does not say), and the level after each
+    // set, oldest first, starting with the level before the first set.
+    std::time_t last_played;
+    std::vector<int> levels;
 };
 
 struct StudentProgress {
+    int record = 0;      // 1 to 3: the record in its file
     std::string name;    // first and last name in UTF-8, without control characters
     ActivityProgress activities[ACTIVITY_ROWS];
 };
@@ -44,15 +53,19 @@ struct RecordsReport {
     std::string problem;  // why it could not be read (when not readable)
     std::time_t saved = 0;  // when the file was last written
     std::vector<StudentProgress> students;  // empty records are left out
+    bool history = false;   // a progress history beside it told of at least one set
 };
 
 // Reads a records file for the report: opened for reading only, with no lock
-// taken or waited for, so the report works while the program runs.
+// taken or waited for, so the report works while the program runs. The
+// progress history beside it (records/history.h) adds when each activity was
+// last played and its levels over time; its lines that are no set, or the
+// sets of another child than the one now in the record, are passed over.
 RecordsReport read_records_report(const std::string& path);
 
-// A text field of a record (up to its NUL or the end of the field), from the
-// PC character set to UTF-8; control characters become '?'.
-std::string pc_text_to_utf8(const char* field, int size);
+// Reads the history's text into a report of the same records file.
+void add_history(RecordsReport& report, const std::string& history_text);
+
 // Text that is safe on a terminal: invalid UTF-8 bytes and control
 // characters (C0, DEL and C1) become '?'.
 std::string printable_text(const std::string& text);

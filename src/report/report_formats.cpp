@@ -4,6 +4,8 @@
 #include <ctime>
 #include <vector>
 
+#include "options/options.h"
+
 #include "report/report.h"
 
 namespace {
@@ -12,6 +14,13 @@ std::string saved_time(std::time_t saved) {
     std::tm local{};
     char text[32] = "unknown";
     if (localtime_r(&saved, &local) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
+}
+
+std::string day_of(std::time_t when) {
+    std::tm local{};
+    char text[16] = "";
+    if (when != 0 && localtime_r(&when, &local) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d", &local);
     return text;
 }
 
@@ -71,9 +80,12 @@ std::string text_report(const std::vector<RecordsReport>& files) {
             out += line;
             for (const ActivityProgress& a : student.activities) {
                 const std::string level = std::to_string(a.level) + " of " + std::to_string(a.top_level);
-                std::snprintf(line, sizeof line, "  %-16s %7s %6ld %6ld %8s%s\n", a.label, level.c_str(), a.right,
-                              a.tried, number_or_dash(a.percent).c_str(), a.finished ? "  finished" : "");
-                out += line;
+                std::string note = a.finished ? "  finished" : "";
+                if (!a.played) note += "  not played";
+                else if (a.last_played != 0) note += "  last played " + day_of(a.last_played);
+                std::snprintf(line, sizeof line, "  %-16s %7s %6ld %6ld %8s", a.label, level.c_str(), a.right, a.tried,
+                              number_or_dash(a.percent).c_str());
+                out += line + note + "\n";
             }
             out += wrapped(summary_words(student), "  ", 74);
         }
@@ -85,7 +97,8 @@ std::string text_report(const std::vector<RecordsReport>& files) {
 
 std::string csv_report(const std::vector<RecordsReport>& files) {
     const char* const header[] = {"File",     "Last saved", "Student", "Activity", "Level",
-                                  "Top level", "Finished",  "Right",   "Tried",    "Percent right"};
+                                  "Top level", "Finished",  "Right",   "Tried",    "Percent right",
+                                  "Last played"};
     std::string out;
     for (const char* name : header) out += (out.empty() ? "" : ",") + csv_field(name);
     out += "\r\n";
@@ -97,7 +110,7 @@ std::string csv_report(const std::vector<RecordsReport>& files) {
                        csv_field(student.name) + "," + csv_field(a.label) + "," + std::to_string(a.level) + "," +
                        std::to_string(a.top_level) + "," + (a.finished ? "yes" : "no") + "," +
                        std::to_string(a.right) + "," + std::to_string(a.tried) + "," +
-                       (a.percent < 0 ? "" : std::to_string(a.percent)) + "\r\n";
+                       (a.percent < 0 ? "" : std::to_string(a.percent)) + "," + day_of(a.last_played) + "\r\n";
             }
         }
     }
@@ -134,15 +147,18 @@ const char page_style[] =
     "break-inside:avoid;page-break-inside:avoid}\n"
     ".summary{margin:0 0 3mm}\n"
     "svg.chart{display:block;width:100%;height:auto;break-inside:avoid;page-break-inside:avoid}\n"
-    "table{border-collapse:collapse;margin:3mm 0;font-size:10pt;break-inside:avoid;page-break-inside:avoid}\n"
-    "th,td{border:1px solid #ccc;padding:1mm 2.5mm;text-align:right}th:first-child,td:first-child{text-align:left}\n"
+    "table{border-collapse:collapse;margin:3mm 0;font-size:9pt;break-inside:avoid;page-break-inside:avoid}\n"
+    "th,td{border:1px solid #ccc;padding:0.8mm 1.8mm;text-align:right}th:first-child,td:first-child{text-align:left}\n"
     "th{background:#f0f0f0}\n"
     ".legend{font-size:9.5pt;color:#333;margin:2mm 0 0;padding:0;list-style:none}\n"
     ".legend li{margin:0.6mm 0}.legend svg{vertical-align:middle;margin-right:2mm}\n"
     "*{-webkit-print-color-adjust:exact;print-color-adjust:exact}\n"
-    "@page{margin:14mm}\n"
+
     "@media print{body{max-width:none;padding:0}section.child{border-top:none;margin-top:0;padding-top:0}"
-    "section.child+section.child,section.file+section.file{break-before:page;page-break-before:always}}\n";
+    "section.child+section.child,section.file+section.file,section.class+section.file"
+    "{break-before:page;page-break-before:always}}\n"
+    "td{white-space:nowrap}table.class{width:100%;font-size:9pt}table.class td{white-space:normal}table.class td,table.class th{text-align:center}"
+    "table.class td:first-child{text-align:left}.none{color:#888}svg.levels{vertical-align:middle}\n";
 
 constexpr int CHART_WIDTH = 720;
 constexpr int ROW_HEIGHT = 30;
@@ -167,7 +183,7 @@ std::string chart(const StudentProgress& student) {
         out += "<rect x=\"" + std::to_string(TRACK_LEFT) + "\" y=\"" + std::to_string(top) + "\" width=\"" +
                std::to_string(TRACK_WIDTH) + "\" height=\"" + std::to_string(BAR_HEIGHT) +
                "\" fill=\"#eeeeee\" stroke=\"#888888\"/>";
-        if (bar > 0)
+        if (a.played && bar > 0)
             out += "<rect class=\"bar\" x=\"" + std::to_string(TRACK_LEFT) + "\" y=\"" + std::to_string(top) +
                    "\" width=\"" + std::to_string(bar) + "\" height=\"" + std::to_string(BAR_HEIGHT) + "\" fill=\"" +
                    band_colour(a.band) + "\"/>";
@@ -178,9 +194,12 @@ std::string chart(const StudentProgress& student) {
                    std::to_string(x) + "\" y2=\"" + std::to_string(top + BAR_HEIGHT) +
                    "\" stroke=\"#ffffff\" stroke-width=\"2\"/>";
         }
-        std::string words = "level " + std::to_string(a.level) + " of " + std::to_string(a.top_level);
-        if (a.finished) words += ", finished";
-        words += a.percent < 0 ? ", no sets yet" : ", " + std::to_string(a.percent) + "% right";
+        std::string words = "not played";
+        if (a.played) {
+            words = "level " + std::to_string(a.level) + " of " + std::to_string(a.top_level);
+            if (a.finished) words += ", finished";
+            words += a.percent < 0 ? ", no sets yet" : ", " + std::to_string(a.percent) + "% right";
+        }
         out += "<text x=\"" + std::to_string(TRACK_LEFT + TRACK_WIDTH + 10) + "\" y=\"" + std::to_string(text_y) +
                "\">" + html_escape(words) + "</text>\n";
     }
@@ -202,26 +221,113 @@ std::string legend() {
     return out;
 }
 
+// The levels over time as a small line, one step to the right per set, the
+// top level at the top; with no history, the totals stand alone.
+std::string level_line(const ActivityProgress& a) {
+    if (a.levels.size() < 2) return a.played ? "<span class=\"none\">no history</span>" : "";
+    constexpr int WIDTH = 90, HEIGHT = 18;
+    const int top = a.top_level > 1 ? a.top_level : 2;
+    const int steps = static_cast<int>(a.levels.size()) - 1;
+    std::string points;
+    for (size_t i = 0; i < a.levels.size(); ++i) {
+        const int x = 2 + (WIDTH - 4) * static_cast<int>(i) / steps;
+        const int y = HEIGHT - 2 - (HEIGHT - 4) * (a.levels[i] - 1) / (top - 1);
+        points += (i == 0 ? "" : " ") + std::to_string(x) + "," + std::to_string(y);
+    }
+    const std::string first = std::to_string(a.levels.front()), last = std::to_string(a.levels.back());
+    return "<svg class=\"levels\" role=\"img\" width=\"" + std::to_string(WIDTH) + "\" height=\"" +
+           std::to_string(HEIGHT) + "\" viewBox=\"0 0 " + std::to_string(WIDTH) + " " + std::to_string(HEIGHT) +
+           "\" xmlns=\"http://www.w3.org/2000/svg\"><title>" + std::to_string(steps) +
+           (steps == 1 ? " set" : " sets") + ": level " + first + " to " + last + "</title>"
+           "<rect width=\"" + std::to_string(WIDTH) + "\" height=\"" + std::to_string(HEIGHT) +
+           "\" fill=\"#f6f6f6\"/><polyline points=\"" + points +
+           "\" fill=\"none\" stroke=\"#1565c0\" stroke-width=\"2\"/></svg>";
+}
+
 std::string table(const StudentProgress& student) {
     std::string out = "<table>\n<tr><th>Activity</th><th>Level</th><th>Top level</th><th>Right</th>"
-                      "<th>Tried</th><th>Right %</th><th>Finished</th></tr>\n";
+                      "<th>Tried</th><th>Right %</th><th>Finished</th><th>Last played</th>"
+                      "<th>Levels over time</th></tr>\n";
     for (const ActivityProgress& a : student.activities) {
         out += "<tr><td>" + html_escape(a.label) + "</td><td>" + std::to_string(a.level) + "</td><td>" +
                std::to_string(a.top_level) + "</td><td>" + std::to_string(a.right) + "</td><td>" +
                std::to_string(a.tried) + "</td><td>" + number_or_dash(a.percent) + "</td><td>" +
-               (a.finished ? "yes" : "") + "</td></tr>\n";
+               (a.finished ? "yes" : "") + "</td><td>" +
+               (a.played ? day_of(a.last_played) : std::string("not played")) + "</td><td>" + level_line(a) +
+               "</td></tr>\n";
     }
     return out + "</table>\n";
 }
 
+// A text as a CSS string inside the page's <style>: quotes, backslashes and
+// anything that could end the style element are written as escapes.
+std::string css_string(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\' || c == '<' || c == '>' || c == '&' || byte < 0x20 || byte == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\%X ", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// The group a report is of: the names of its records files.
+std::string group_name(const std::vector<RecordsReport>& files) {
+    std::string names;
+    for (const RecordsReport& file : files) {
+        const size_t slash = file.path.rfind('/');
+        names += (names.empty() ? "" : ", ") + (slash == std::string::npos ? file.path : file.path.substr(slash + 1));
+    }
+    return names;
+}
+
+// The class at a glance: a row per child, a column per activity, each cell
+// the level and the share right on the colour of its band.
+std::string class_page(const std::vector<RecordsReport>& files) {
+    std::string out = "<section class=\"class\">\n<h2>The class</h2>\n<table class=\"class\">\n<tr><th>Child</th>";
+    for (int row = 0; row < ACTIVITY_ROWS; ++row) out += "<th>" + html_escape(activity_labels[row]) + "</th>";
+    out += "</tr>\n";
+    for (const RecordsReport& file : files) {
+        for (const StudentProgress& student : file.students) {
+            out += "<tr><td>" + html_escape(student.name) + "</td>";
+            for (const ActivityProgress& a : student.activities) {
+                if (!a.played) {
+                    out += "<td class=\"none\">not played</td>";
+                    continue;
+                }
+                out += std::string("<td style=\"border-left:4px solid ") + band_colour(a.band) + "\">" +
+                       std::to_string(a.level) + " of " + std::to_string(a.top_level) + "<br>" +
+                       (a.percent < 0 ? "no sets" : std::to_string(a.percent) + "% right") + "</td>";
+            }
+            out += "</tr>\n";
+        }
+    }
+    return out + "</table>\n<p class=\"saved\">Each cell: the level reached of the top level, and the share "
+                 "right over every set of that activity.</p>\n</section>\n";
+}
+
 std::string html_report(const std::vector<RecordsReport>& files) {
+    const std::string group = group_name(files);
+    const std::string today = day_of(std::time(nullptr));
     std::string out =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         "<title>Progress report</title>\n<style>\n";
     out += page_style;
-    out += "</style>\n</head>\n<body>\n<h1>Progress report</h1>\n";
+    // Every printed page is headed with the group and the day of the report.
+    out += "@page{margin:16mm 14mm 14mm;@top-left{content:" + css_string("Progress report: " + group) +
+           ";font-size:9pt;color:#555}@top-right{content:" + css_string(today) + ";font-size:9pt;color:#555}}\n";
+    out += "</style>\n</head>\n<body>\n<h1>Progress report</h1>\n<p class=\"saved\">" + html_escape(group) +
+           ", made " + today + "</p>\n";
+    int readable = 0;
+    for (const RecordsReport& file : files) readable += file.readable ? 1 : 0;
+    if (readable >= 2) out += class_page(files);
     for (const RecordsReport& file : files) {
         out += "<section class=\"file\">\n<h2>Records file: " + html_escape(file.path) + "</h2>\n";
         if (!file.readable) {

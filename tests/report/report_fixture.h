@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "activities/arithmetic/problem_readers.h"
+#include "options/options.h"
+#include "records/history.h"
 #include "records/student_table.h"
 #include "support/scenario.h"
 #include "support/subprocess.h"
@@ -116,8 +118,10 @@ struct Expected {
     const char* label;
     int level, top;
     long right, tried;
-    int percent;   // -1: no sets
+    int percent;   // -1: no sets; rounded to the nearest
     bool finished;
+    // Played: a set recorded, or a level other than the starting one.
+    bool played() const { return tried > 0 || level != 1; }
 };
 
 inline std::vector<Expected> fresh_rows() {
@@ -139,9 +143,71 @@ inline std::vector<Expected> zoe_rows(bool graph_opened) {
     rows[SLOT_ADD] = {"Add", 9, 9, 30, 36, 83, !graph_opened};
     rows[SLOT_SUBTRACT] = {"Subtract", 7, 7, 20, 24, 83, false};
     rows[SLOT_MORE_OR_LESS] = {"More or Less", 5, 5, 10, 20, 50, !graph_opened};
-    rows[SLOT_TELL_TIME] = {"Tell Time", 2, 4, 1, 8, 12, false};
-    rows[SLOT_WORD_TIMES] = {"Word Problems x", 3, 3, 5, 8, 62, !graph_opened};
+    rows[SLOT_TELL_TIME] = {"Tell Time", 2, 4, 1, 8, 13, false};
+    rows[SLOT_WORD_TIMES] = {"Word Problems x", 3, 3, 5, 8, 63, !graph_opened};
     return rows;
+}
+
+// --- A class with a week of history -------------------------------------------
+
+// The first day of the week, 2026-03-09 15:30 UTC.
+constexpr std::time_t WEEK_START = 1773070200;
+
+struct ClassFile {
+    std::string name;                       // group1.dat ...
+    std::vector<scenario::Name> children;
+};
+
+inline const std::vector<ClassFile>& class_files() {
+    static const std::vector<ClassFile> files = {
+        {"group1.dat", {{"Ann", "Lee"}, {"Bo", "Ma"}, {"Cy", "Ng"}}},
+        {"group2.dat", {{"Dee", "Ross"}, {"Eli", "Park"}}},
+        {"group3.dat", {{"Fay", "Wu"}, {"Gus", "Holt"}, {"Hal", "Moss"}}},
+    };
+    return files;
+}
+
+// Writes the three records files of the class into `dir`, each with a
+// history of a week after school: every child plays a few sets a day of the
+// activities it likes (some never play some activities), and the records
+// hold what the history tells. The same files every time.
+inline void put_class_week(const std::filesystem::path& dir) {
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    for (const ClassFile& file : class_files()) {
+        StudentTable table = scenario::students(file.children);
+        std::string history = "# Tallybrook 1+2 progress history\n";
+        for (int day = 0; day < 7; ++day) {
+            for (size_t k = 0; k < file.children.size(); ++k) {
+                StudentRecord& record = table.records[k];
+                // Each child keeps to the first activities up to its own reach.
+                const int reach = 3 + static_cast<int>(k) * 2 + (file.name == "group2.dat" ? 1 : 0);
+                const int sets = next(4);   // none to three sets today
+                for (int set = 0; set < sets; ++set) {
+                    const int row = next(reach < ACTIVITY_ROWS ? reach : ACTIVITY_ROWS);
+                    ProgressSlot& slot = record.progress[row];
+                    HistoryLine line;
+                    line.when = WEEK_START + day * 86400 + static_cast<std::time_t>(k) * 1200 + set * 300;
+                    line.record = static_cast<int>(k) + 1;
+                    line.name = file.children[k].first + " " + file.children[k].last;
+                    line.activity = activity_labels[row];
+                    line.problems = 4;
+                    line.right = 1 + next(4);
+                    line.level_before = slot.level;
+                    if (line.right >= 3 && slot.level <= activity_top_levels[row]) ++slot.level;
+                    line.level_after = slot.level;
+                    slot.right = static_cast<int16_t>(slot.right + line.right);
+                    slot.tried = static_cast<int16_t>(slot.tried + 4);
+                    history += history_line_text(line);
+                }
+            }
+        }
+        put_records(dir, file.name, scenario::records_file(table));
+        std::ofstream(dir / (file.name + ".history"), std::ios::binary) << history;
+    }
 }
 
 }  // namespace report_test

@@ -127,5 +127,40 @@ TEST(ReportPage, ShownAndPrintedByABrowser) {
     }
 }
 
+// A class of three records files with a week of history: the class page
+// first, then a page a child, every printed page headed with the group and
+// the day. The pictures stay in test-output/report-class-page/.
+TEST(ReportPage, AClassWithAWeekOfHistoryIsPrintedPageByPage) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the browser's part needs no sanitizer run";
+#endif
+    ASSERT_NE(find_browser(), "") << "Chromium is needed (scripts/setup.sh installs it)";
+    const fs::path dir = test_support::fresh_dir("report-class-page");
+    put_class_week(dir);
+    const test_support::ProcessResult made =
+        report(dir, {"group1.dat", "group2.dat", "group3.dat", "-o", "class.html"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const fs::path page = dir / "class.html";
+    const test_support::ProcessResult shown =
+        browse(dir, {"--window-size=1000,2400", "--screenshot=" + (dir / "screen.png").string()}, page);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+
+    const fs::path pdf = dir / "print-A4.pdf";
+    const test_support::ProcessResult printed = browse(dir, {"--print-to-pdf=" + pdf.string()}, on_paper(page, "A4"));
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    const std::string info = tool_output(dir, {"pdfinfo", pdf.string()});
+    EXPECT_NE(info.find("Pages:           9\n"), std::string::npos) << info;   // the class and eight children
+    for (int n = 1; n <= 9; ++n) {
+        SCOPED_TRACE("page " + std::to_string(n));
+        const std::string text = tool_output(
+            dir, {"pdftotext", "-layout", "-f", std::to_string(n), "-l", std::to_string(n), pdf.string(), "-"});
+        EXPECT_NE(text.find("Progress report: group1.dat, group2.dat, group3.dat"), std::string::npos) << text;
+        if (n == 1) {
+            EXPECT_NE(text.find("The class"), std::string::npos) << text;
+        }
+    }
+    tool_output(dir, {"pdftoppm", "-r", "60", "-png", pdf.string(), (dir / "print-A4").string()});
+}
+
 }  // namespace
 }  // namespace report_test

@@ -77,6 +77,7 @@ void expect_text_rows(const TextChild& child, const std::vector<Expected>& expec
         std::vector<std::string> want = {std::to_string(e.level), "of", std::to_string(e.top),
                                          std::to_string(e.right), std::to_string(e.tried), percent_text(e.percent)};
         if (e.finished) want.push_back("finished");
+        if (!e.played()) want.insert(want.end(), {"not", "played"});
         EXPECT_EQ(words_of(line.substr(18)), want);
     }
 }
@@ -90,10 +91,10 @@ struct FileCase {
 const FileCase file_cases[] = {
     {"before the graph", false,
      "24 sets played. Finished: Add, More or Less and Word Problems x. At the top level: Subtract. "
-     "Lowest share right: Tell Time, 12% (1 of 8)."},
+     "Lowest share right: Tell Time, 13% (1 of 8)."},
     {"after the graph", true,
      "24 sets played. No activity finished yet. At the top level: Add, Subtract, More or Less and "
-     "Word Problems x. Lowest share right: Tell Time, 12% (1 of 8)."},
+     "Word Problems x. Lowest share right: Tell Time, 13% (1 of 8)."},
 };
 
 const std::vector<uint8_t>& records_for(const FileCase& c) {
@@ -132,7 +133,7 @@ TEST(Report, TextGivesEveryActivityOfEveryChildAndASummary) {
 
         const TextChild ann = text_child(lines, ANN);
         expect_text_rows(ann, ann_rows());
-        EXPECT_EQ(ann.summary, "1 set played. No activity finished yet. Lowest share right: Add, 75% (3 of 4).");
+        EXPECT_EQ(ann.summary, "1 set played. No activity finished yet.");
         const TextChild bo = text_child(lines, BO);
         expect_text_rows(bo, fresh_rows());
         EXPECT_EQ(bo.summary, "No sets played yet.");
@@ -194,7 +195,8 @@ TEST(Report, CsvHasOneRowPerChildAndActivity) {
         const std::vector<std::vector<std::string>> rows = parse_csv(r.out);
         ASSERT_EQ(rows.size(), 1u + 3 * ACTIVITY_ROWS);
         EXPECT_EQ(rows[0], (std::vector<std::string>{"File", "Last saved", "Student", "Activity", "Level",
-                                                     "Top level", "Finished", "Right", "Tried", "Percent right"}));
+                                                     "Top level", "Finished", "Right", "Tried", "Percent right",
+                                                     "Last played"}));
         struct Child {
             std::string name;   // as a spreadsheet shows the field
             std::vector<Expected> rows;
@@ -207,7 +209,7 @@ TEST(Report, CsvHasOneRowPerChildAndActivity) {
                 EXPECT_EQ(rows[row], (std::vector<std::string>{
                                          "class.dat", SAVED_TEXT, child.name, e.label, std::to_string(e.level),
                                          std::to_string(e.top), e.finished ? "yes" : "no", std::to_string(e.right),
-                                         std::to_string(e.tried), e.percent < 0 ? "" : std::to_string(e.percent)}));
+                                         std::to_string(e.tried), e.percent < 0 ? "" : std::to_string(e.percent), ""}));
                 ++row;
             }
         }
@@ -260,7 +262,7 @@ TEST(Report, HtmlPageHasEachChildsTableChartAndLegend) {
         std::string summary;
     };
     const Child children[] = {
-        {"Ann &lt;script&gt;x", ann_rows(), "1 set played. No activity finished yet. Lowest share right: Add, 75% (3 of 4)."},
+        {"Ann &lt;script&gt;x", ann_rows(), "1 set played. No activity finished yet."},
         {"=1+1 &quot;Bo&quot;, Ma", fresh_rows(), "No sets played yet."},
         {ZOE, zoe_rows(false), c.zoe_summary},
     };
@@ -275,7 +277,11 @@ TEST(Report, HtmlPageHasEachChildsTableChartAndLegend) {
         const std::vector<std::string> table_rows = all_between(section, "<tr><td>", "</tr>");
         const std::vector<std::string> bars = all_between(section, "<rect class=\"bar\" ", "/>");
         ASSERT_EQ(table_rows.size(), child.rows.size());
-        ASSERT_EQ(bars.size(), child.rows.size());   // every level here is 1 or more
+        // A bar for each activity played, none for the others.
+        const auto played = static_cast<size_t>(
+            std::count_if(child.rows.begin(), child.rows.end(), [](const Expected& e) { return e.played(); }));
+        ASSERT_EQ(bars.size(), played);
+        size_t bar = 0;
         for (size_t i = 0; i < child.rows.size(); ++i) {
             const Expected& e = child.rows[i];
             SCOPED_TRACE(e.label);
@@ -283,11 +289,13 @@ TEST(Report, HtmlPageHasEachChildsTableChartAndLegend) {
                       "<td>" + std::string(e.label) + "</td><td>" + std::to_string(e.level) + "</td><td>" +
                           std::to_string(e.top) + "</td><td>" + std::to_string(e.right) + "</td><td>" +
                           std::to_string(e.tried) + "</td><td>" + percent_text(e.percent) + "</td><td>" +
-                          (e.finished ? "yes" : "") + "</td>");
+                          (e.finished ? "yes" : "") + "</td><td>" + (e.played() ? "" : "not played") + "</td><td>" +
+                          (e.played() ? "<span class=\"none\">no history</span>" : "") + "</td>");
+            if (!e.played()) continue;
             // The bar: the level out of the top level on a 300-unit track, coloured by the share right.
-            EXPECT_NE(bars[i].find("width=\"" + std::to_string(300 * e.level / e.top) + "\""), std::string::npos)
-                << bars[i];
-            EXPECT_NE(bars[i].find("fill=\"" + bar_colour(e.percent) + "\""), std::string::npos) << bars[i];
+            const std::string& b = bars[bar++];
+            EXPECT_NE(b.find("width=\"" + std::to_string(300 * e.level / e.top) + "\""), std::string::npos) << b;
+            EXPECT_NE(b.find("fill=\"" + bar_colour(e.percent) + "\""), std::string::npos) << b;
         }
         // The legend explains every colour the chart uses.
         for (const char* colour : {"#2e7d32", "#d89200", "#c62828", "#9e9e9e"})

@@ -83,6 +83,13 @@ Result run(const Setup& setup) {
         write_bytes(records, setup.records.data(), setup.records.size());
         if (setup.records_read_only) fs::permissions(records, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
+    const fs::path history = dir / "TLYBRECS.DAT.history";
+    if (setup.history_kind == Setup::History::folder) {
+        fs::create_directory(history);
+    } else if (setup.history_kind != Setup::History::none) {
+        write_bytes(history, reinterpret_cast<const uint8_t*>(setup.history.data()), setup.history.size());
+        if (setup.history_kind == Setup::History::read_only) fs::permissions(history, fs::perms::owner_read);
+    }
     write_bytes(dir / "keys.txt", setup.keys.data(), setup.keys.size());
 
     std::vector<std::string> args = {"--headless", "--keys", (dir / "keys.txt").string(),
@@ -104,6 +111,8 @@ Result run(const Setup& setup) {
     result.err = read_text(dir / "stderr.txt");
     result.records_exist = fs::exists(records);
     if (result.records_exist) result.records = read_bytes(records);
+    result.history_is_file = fs::is_regular_file(history);
+    if (result.history_is_file) result.history = read_text(history);
 
     if (setup.screenshots) {
         // Kept beside the other test output, one directory per run.
@@ -119,6 +128,7 @@ Result run(const Setup& setup) {
 
     std::error_code ec;
     if (fs::exists(records)) fs::permissions(records, fs::perms::owner_all, ec);
+    if (fs::exists(history)) fs::permissions(history, fs::perms::owner_all, ec);
     fs::remove_all(dir, ec);
     return result;
 }

@@ -30,6 +30,10 @@ struct Setup {
     bool records_present = true;       // false: no TLYBRECS.DAT in the directory
     std::vector<uint8_t> records;      // TLYBRECS.DAT as it is before the run
     bool records_read_only = false;    // the records file is marked read-only
+    // TLYBRECS.DAT.history before the run: none, a file with `history`, that
+    // file marked read-only, or a folder of that name.
+    enum class History { none, file, read_only, folder } history_kind = History::none;
+    std::string history;
     std::string adapter;               // --adapter value; empty: the program's default (VGA)
     bool screenshots = false;          // keep a PNG per key read
     std::vector<std::string> extra_args;
@@ -45,6 +49,8 @@ struct Result {
     std::string out, err;              // standard output and standard error
     bool records_exist = false;        // TLYBRECS.DAT is there afterwards
     std::vector<uint8_t> records;      // its bytes afterwards
+    bool history_is_file = false;      // TLYBRECS.DAT.history is a file afterwards
+    std::string history;               // and its text
     std::string screenshots_dir;       // with Setup::screenshots: NNNN.png files
 
     // Every text event, in order.

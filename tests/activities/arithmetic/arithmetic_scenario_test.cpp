@@ -42,8 +42,8 @@ Answer typed(const std::string& tokens) {
 // Runs the program with the keys so far until it waits for the child, who
 // then answers the problem on the screen; after the last answer the child
 // leaves through the exit question.
-scenario::Result play(const StudentTable& table, std::string keys, const std::vector<Answer>& answers) {
-    scenario::Setup setup;
+scenario::Result play(const StudentTable& table, std::string keys, const std::vector<Answer>& answers,
+                      scenario::Setup setup = {}) {
     setup.records = scenario::records_file(table);
     for (const Answer& answer : answers) {
         setup.keys = keys;
@@ -253,6 +253,89 @@ TEST(ArithmeticScenario, LevelsAboveATableRunNothing) {
     EXPECT_EQ(after.records[0].progress[SLOT_SUBTRACT].level, 8);
     EXPECT_EQ(after.records[0].progress[SLOT_MULTIPLY].level, 5);
     for (int slot : {SLOT_ADD, SLOT_SUBTRACT, SLOT_MULTIPLY}) EXPECT_EQ(after.records[0].progress[slot].tried, 0);
+}
+
+// The fields of each set line of a history (notes left out).
+std::vector<std::vector<std::string>> history_sets(const std::string& text) {
+    std::vector<std::vector<std::string>> sets;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields;
+        std::size_t from = 0;
+        for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+            fields.push_back(line.substr(from, tab - from));
+        fields.push_back(line.substr(from));
+        sets.push_back(fields);
+    }
+    return sets;
+}
+
+// A finished set adds one line to the history beside the records, whatever
+// state the history is in; the records and the child's run are the same
+// with or without it.
+TEST(ArithmeticScenario, AFinishedSetIsToldToTheHistory) {
+    using History = scenario::Setup::History;
+    struct Case {
+        const char* name;
+        History kind;
+        std::string before;
+        bool written;              // the line is in the file afterwards
+        std::size_t sets_after;
+    };
+    const std::string earlier = "2026-03-02T16:05:09+01:00\t2\tLee Ames\tCounting\t1\t2\t3\t4\n";
+    const Case cases[] = {
+        {"no history yet: made with its note", History::none, "", true, 1},
+        {"an earlier set is kept", History::file, earlier, true, 2},
+        {"a line cut short is ended first", History::file, "2026-03-02T16:05", true, 2},
+        {"binary rubbish is left and added to", History::file, std::string("\x00\xff\x01garbage", 10), true, 2},
+        {"a read-only history is left as it is", History::read_only, earlier, false, 1},
+        {"a folder in its place", History::folder, "", false, 0},
+    };
+    const std::vector<Answer> all_right = {block(Tries::right), column(Tries::right), block(Tries::right),
+                                           column(Tries::right)};
+    std::vector<uint8_t> records_without_history;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenario::Setup setup;
+        setup.history_kind = c.kind;
+        setup.history = c.before;
+        const scenario::Result r = play(ann_at(SLOT_ADD, 2), std::string(sign_in_keys) + " \"2\" \"1\"", all_right, setup);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.has_text("Very good, Ann"));
+        EXPECT_EQ(slot_after(r, SLOT_ADD).level, 3);
+        if (records_without_history.empty()) records_without_history = r.records;
+        EXPECT_EQ(r.records, records_without_history) << "the history changed the records";
+        if (c.kind == History::folder) {
+            EXPECT_FALSE(r.history_is_file);
+            continue;
+        }
+        ASSERT_TRUE(r.history_is_file);
+        if (!c.written) {
+            EXPECT_EQ(r.history, c.before);
+            continue;
+        }
+        // What was there stays as it was, before the new line.
+        EXPECT_EQ(r.history.compare(0, c.before.size(), c.before), 0);
+        if (c.kind == History::none) {
+            EXPECT_EQ(r.history.rfind("# ", 0), 0u) << r.history;
+        }
+        const auto sets = history_sets(r.history);
+        ASSERT_EQ(sets.size(), c.sets_after) << r.history;
+        const std::vector<std::string>& line = sets.back();
+        ASSERT_EQ(line.size(), 8u) << r.history;
+        // Local time with its offset, to the second.
+        EXPECT_EQ(line[0].size(), 25u) << line[0];
+        EXPECT_EQ(line[0][10], 'T');
+        EXPECT_EQ(line[0][22], ':');
+        const std::vector<std::string> rest(line.begin() + 1, line.end());
+        EXPECT_EQ(rest, (std::vector<std::string>{"1", "Ann Lee", "Add", "2", "3", "4", "4"}));
+        EXPECT_EQ(r.history.back(), '\n');
+    }
 }
 
 }  // namespace

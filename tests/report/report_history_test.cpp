@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The report over time: the progress history beside a records file, the
+// class page of several files, rounded shares and the printed pages' heading.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "records/history.h"
+#include "report/report.h"
+#include "report_fixture.h"
+
+namespace report_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+HistoryLine set_line(std::time_t when, int record, const std::string& name, const char* activity, int before,
+                     int after, int right) {
+    HistoryLine line;
+    line.when = when;
+    line.record = record;
+    line.name = name;
+    line.activity = activity;
+    line.level_before = before;
+    line.level_after = after;
+    line.right = right;
+    line.problems = 4;
+    return line;
+}
+
+TEST(ReportHistory, LinesAreWrittenAndReadBack) {
+    const HistoryLine line = set_line(WEEK_START, 2, "Zo\xC3\xAB M\xC3\xBCller", "Tell Time", 3, 4, 3);
+    const std::string text = history_line_text(line);
+    ASSERT_EQ(text.back(), '\n');
+    HistoryLine read;
+    ASSERT_TRUE(parse_history_line(text.substr(0, text.size() - 1), read)) << text;
+    EXPECT_EQ(read.when, line.when);
+    EXPECT_EQ(read.record, 2);
+    EXPECT_EQ(read.name, line.name);
+    EXPECT_EQ(read.activity, "Tell Time");
+    EXPECT_EQ(read.level_before, 3);
+    EXPECT_EQ(read.level_after, 4);
+    EXPECT_EQ(read.right, 3);
+    EXPECT_EQ(read.problems, 4);
+    // The same moment written in two zones.
+    ASSERT_TRUE(parse_history_line("2026-03-09T16:30:00+01:00\t1\tA\tAdd\t1\t2\t4\t4", read));
+    EXPECT_EQ(read.when, WEEK_START);
+    ASSERT_TRUE(parse_history_line("2026-03-09T15:30:00Z\t1\tA\tAdd\t1\t2\t4\t4\r", read));
+    EXPECT_EQ(read.when, WEEK_START);
+    // Notes and damaged lines are no sets.
+    for (const char* bad : {"# a note", "", "2026-03-09T15:30:00+00:00\t1\tA\tAdd\t1\t2\t4",
+                            "2026-03-09T15:30:00+00:00\t4\tA\tAdd\t1\t2\t4\t4",
+                            "2026-03-09T15:30:00+00:00\t1\tA\tAdd\t1\t2\t5\t4",
+                            "2026-03-09T15:30:00+00:00\t1\tA\t\t1\t2\t4\t4",
+                            "2026-03-09 15:30:00+00:00\t1\tA\tAdd\t1\t2\t4\t4",
+                            "2026-03-09T15:30:00+0100\t1\tA\tAdd\t1\t2\t4\t4",
+                            "2026-03-09T15:30:00+00:00\t1\tA\tAdd\t-1\t2\t4\t4"})
+        EXPECT_FALSE(parse_history_line(bad, read)) << bad;
+}
+
+// Ann has three sets of Add and one of Counting in the history; the other
+// lines are another child once in her record, a damaged line and a line cut
+// short. The records hold what the sets left.
+struct AnnFile {
+    fs::path dir, records;
+};
+
+AnnFile ann_with_history(const std::string& dir_name) {
+    AnnFile f;
+    f.dir = test_support::fresh_dir(dir_name);
+    StudentTable t = scenario::students({{"Ann", "Lee"}, {"Bo", "Ma"}});
+    t.records[0].progress[SLOT_ADD] = {3, 9, 12};
+    t.records[0].progress[SLOT_COUNTING] = {1, 2, 4};
+    t.records[1].progress[SLOT_TELL_TIME] = {2, 4, 4};
+    f.records = put_records(f.dir, "TLYBRECS.DAT", scenario::records_file(t));
+    std::string history = "# notes first\n";
+    history += history_line_text(set_line(WEEK_START, 1, "Max Old", "Add", 5, 6, 4));       // the record's last child
+    history += history_line_text(set_line(WEEK_START + 60, 1, "Ann Lee", "Add", 1, 2, 4));
+    history += "garbage\tline\n";
+    history += history_line_text(set_line(WEEK_START + 86400, 1, "Ann Lee", "Add", 2, 2, 2));
+    history += history_line_text(set_line(WEEK_START + 86400 + 60, 1, "Ann Lee", "Counting", 1, 1, 2));
+    history += history_line_text(set_line(WEEK_START + 3 * 86400, 1, "Ann Lee", "Add", 2, 3, 3));
+    history += history_line_text(set_line(WEEK_START + 4 * 86400, 2, "Bo Ma", "Tell Time", 1, 2, 4));
+    history += "2026-03-";
+    std::ofstream(f.dir / "TLYBRECS.DAT.history", std::ios::binary) << history;
+    return f;
+}
+
+TEST(ReportHistory, LastPlayedAndLevelsOverTimeComeFromTheHistory) {
+    const AnnFile f = ann_with_history("report-history");
+    const RecordsReport records = read_records_report(f.records.string());
+    ASSERT_TRUE(records.readable);
+    ASSERT_EQ(records.students.size(), 2u);
+    EXPECT_TRUE(records.history);
+    const StudentProgress& ann = records.students[0];
+    EXPECT_EQ(ann.activities[SLOT_ADD].levels, (std::vector<int>{1, 2, 2, 3}));
+    EXPECT_EQ(ann.activities[SLOT_ADD].last_played, WEEK_START + 3 * 86400);
+    EXPECT_EQ(ann.activities[SLOT_COUNTING].levels, (std::vector<int>{1, 1}));
+    EXPECT_EQ(ann.activities[SLOT_COUNTING].last_played, WEEK_START + 86400 + 60);
+    EXPECT_FALSE(ann.activities[SLOT_TELL_TIME].played);
+    EXPECT_EQ(ann.activities[SLOT_TELL_TIME].last_played, 0);
+    EXPECT_EQ(records.students[1].activities[SLOT_TELL_TIME].last_played, WEEK_START + 4 * 86400);
+
+    // The report's words, in the UTC zone.
+    const test_support::ProcessResult text = report(f.dir, {});
+    EXPECT_NE(text.out.find("  Add               3 of 9      9     12      75%  last played 2026-03-12\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("  Tell Time         1 of 4      0      0        -  not played\n"), std::string::npos);
+    const test_support::ProcessResult csv = report(f.dir, {"--format", "csv"});
+    EXPECT_NE(csv.out.find(",Add,3,9,no,9,12,75,2026-03-12\r\n"), std::string::npos) << csv.out;
+    const test_support::ProcessResult html = report(f.dir, {"--format", "html"});
+    // Ann's Add: four points from level 1 to 3 of 9, left to right.
+    EXPECT_NE(html.out.find("<title>3 sets: level 1 to 3</title>"), std::string::npos);
+    EXPECT_NE(html.out.find("points=\"2,16 30,15 59,15 88,13\""), std::string::npos) << html.out;
+    EXPECT_EQ(count_of(html.out, "<polyline"), 3u);   // Ann's Add and Counting, Bo's Tell Time
+}
+
+TEST(ReportHistory, NoHistoryOrAnUnreadableOneLeavesTheTotals) {
+    const AnnFile f = ann_with_history("report-no-history");
+    const RecordsReport with = read_records_report(f.records.string());
+    for (const char* state : {"missing", "a folder"}) {
+        SCOPED_TRACE(state);
+        fs::remove_all(f.dir / "TLYBRECS.DAT.history");
+        if (std::string(state) == "a folder") fs::create_directory(f.dir / "TLYBRECS.DAT.history");
+        const RecordsReport without = read_records_report(f.records.string());
+        ASSERT_TRUE(without.readable);
+        EXPECT_FALSE(without.history);
+        const ActivityProgress& add = without.students[0].activities[SLOT_ADD];
+        EXPECT_TRUE(add.levels.empty());
+        EXPECT_EQ(add.last_played, 0);
+        EXPECT_EQ(add.percent, with.students[0].activities[SLOT_ADD].percent);
+        EXPECT_EQ(add.level, 3);
+        const std::string page = format_report({without}, ReportFormat::html);
+        EXPECT_EQ(count_of(page, "<polyline"), 0u);
+        EXPECT_EQ(count_of(page, "no history"), 3u);   // Ann's Add and Counting, Bo's Tell Time
+    }
+}
+
+// Shares are rounded to the nearest per cent; the colour keeps to the exact
+// share, and the lowest share is named only beside another one.
+TEST(ReportHistory, SharesAreRoundedAndBandedByTheExactShare) {
+    struct Case {
+        int right, tried, percent;
+        ShareBand band;
+    };
+    const Case cases[] = {
+        {1, 8, 13, ShareBand::low},     {5, 8, 63, ShareBand::fair},   {147, 200, 74, ShareBand::fair},
+        {148, 200, 74, ShareBand::good}, {99, 200, 50, ShareBand::low}, {1, 2, 50, ShareBand::fair},
+        {2, 3, 67, ShareBand::fair},    {0, 4, 0, ShareBand::low},     {4, 4, 100, ShareBand::good},
+    };
+    const fs::path dir = test_support::fresh_dir("report-rounding");
+    StudentTable t = scenario::students({{"Ann", "Lee"}, {"Bo", "Ma"}});
+    for (int row = 0; row < ACTIVITY_ROWS; ++row)
+        t.records[0].progress[row] = {2, static_cast<int16_t>(cases[row].right), static_cast<int16_t>(cases[row].tried)};
+    t.records[1].progress[SLOT_ADD] = {2, 1, 8};
+    const RecordsReport report = read_records_report(put_records(dir, "r.dat", scenario::records_file(t)).string());
+    ASSERT_EQ(report.students.size(), 2u);
+    for (int row = 0; row < ACTIVITY_ROWS; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(report.students[0].activities[row].percent, cases[row].percent);
+        EXPECT_EQ(report.students[0].activities[row].band, cases[row].band);
+    }
+    EXPECT_NE(summary_words(report.students[0]).find("Lowest share right: Word Problems -, 0% (0 of 4)."),
+              std::string::npos)
+        << summary_words(report.students[0]);
+    EXPECT_EQ(summary_words(report.students[1]), "2 sets played. No activity finished yet.");
+}
+
+TEST(ReportHistory, SeveralFilesMakeAClassPage) {
+    const fs::path dir = test_support::fresh_dir("report-class");
+    put_class_week(dir);
+    const test_support::ProcessResult r =
+        report(dir, {"group1.dat", "group2.dat", "group3.dat", "--format", "html"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string& page = r.out;
+    const size_t start = page.find("<table class=\"class\">");
+    ASSERT_NE(start, std::string::npos);
+    const std::string table = page.substr(start, page.find("</table>", start) - start);
+    // A row per child of the three files, a column per activity.
+    EXPECT_EQ(count_of(table, "<tr>"), 1u + 8u);
+    EXPECT_EQ(count_of(table, "<th>"), 1u + static_cast<size_t>(ACTIVITY_ROWS));
+    for (const ClassFile& file : class_files())
+        for (const scenario::Name& child : file.children)
+            EXPECT_NE(table.find("<tr><td>" + child.first + " " + child.last + "</td>"), std::string::npos);
+    // Ann keeps to the first three activities: the others are not played.
+    const size_t ann = table.find("<tr><td>Ann Lee</td>");
+    const std::string ann_row = table.substr(ann, table.find("</tr>", ann) - ann);
+    EXPECT_EQ(count_of(ann_row, "not played"), static_cast<size_t>(ACTIVITY_ROWS) - 3u) << ann_row;
+    EXPECT_EQ(count_of(ann_row, "% right</td>"), 3u) << ann_row;
+    // Every printed page is headed with the group and the day.
+    EXPECT_NE(page.find("@top-left{content:\"Progress report: group1.dat, group2.dat, group3.dat\""),
+              std::string::npos);
+    EXPECT_NE(page.find("@top-right{content:\"20"), std::string::npos);
+
+    // One file: no class page.
+    const test_support::ProcessResult one = report(dir, {"group2.dat", "--format", "html"});
+    EXPECT_EQ(one.out.find("<table class=\"class\">"), std::string::npos);
+}
+
+TEST(ReportHistory, TheHeadingOfPrintedPagesCannotLeaveItsStyle) {
+    const fs::path dir = test_support::fresh_dir("report-heading");
+    const std::string name = "a\"b<!--x>&\\.dat";
+    put_records(dir, name, scenario::records_file(scenario::students({{"Ann", "Lee"}})));
+    const test_support::ProcessResult r = report(dir, {name, "--format", "html"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string style = r.out.substr(0, r.out.find("</style>"));
+    EXPECT_EQ(style.find("<!--"), std::string::npos);
+    EXPECT_NE(style.find("content:\"Progress report: a\\22 b\\3C !--x\\3E \\26 \\5C .dat\""), std::string::npos)
+        << style;
+}
+
+}  // namespace
+}  // namespace report_test
