@@ -85,8 +85,8 @@ std::string text_report(const std::vector<RecordsReport>& files) {
                 else if (a.last_played != 0) note += "  last played " + day_of(a.last_played);
                 std::snprintf(line, sizeof line, "  %-16s %7s %6ld %6ld %8s", a.label, level.c_str(), a.right, a.tried,
                               number_or_dash(a.percent).c_str());
-                out += line + note + "\n";
-                if (a.meaning[0] != '\0') out += "  " + std::string(19, ' ') + a.meaning + "\n";
+                // What the level asks, after the numbers and before the notes.
+                out += line + (a.meaning[0] != '\0' ? "  " + std::string(a.meaning) : "") + note + "\n";
             }
             out += wrapped(summary_words(student), "  ", 74);
         }

@@ -112,12 +112,14 @@ TEST(ReportHistory, LastPlayedAndLevelsOverTimeComeFromTheHistory) {
 
     // The report's words, in the UTC zone.
     const test_support::ProcessResult text = report(f.dir, {});
-    EXPECT_NE(text.out.find("  Add               3 of 9      9     12      75%  last played 2026-03-12\n"),
+    EXPECT_NE(text.out.find("  Add               3 of 9      9     12      75%  sums up to 11, blocks and columns  last played "
+                                "2026-03-12\n"),
               std::string::npos)
         << text.out;
-    EXPECT_NE(text.out.find("  Tell Time         1 of 4      0      0        -  not played\n"), std::string::npos);
+    EXPECT_NE(text.out.find("  Tell Time         1 of 4      0      0        -  o'clock, hours 1 to 6, the clock "
+                                "shown first  not played\n"), std::string::npos);
     const test_support::ProcessResult csv = report(f.dir, {"--format", "csv"});
-    EXPECT_NE(csv.out.find(",Add,3,9,no,9,12,75,2026-03-12\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find(",Add,3,9,no,9,12,75,2026-03-12,\"sums up to 11, blocks and columns\"\r\n"), std::string::npos) << csv.out;
     const test_support::ProcessResult html = report(f.dir, {"--format", "html"});
     // Ann's Add: four points from level 1 to 3 of 9, left to right.
     EXPECT_NE(html.out.find("<title>3 sets: level 1 to 3</title>"), std::string::npos);
