@@ -35,6 +35,7 @@ ActivityProgress activity_progress(const StudentRecord& record, int row) {
     const auto stored = static_cast<uint16_t>(slot.level);
     a.finished = stored > a.top_level;
     a.level = a.finished ? a.top_level : stored;
+    a.meaning = level_meaning(row, a.level);
     // The counts only ever grow; read unsigned they stay right past 32767.
     a.right = static_cast<uint16_t>(slot.right);
     a.tried = static_cast<uint16_t>(slot.tried);

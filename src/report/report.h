@@ -28,6 +28,7 @@ struct ActivityProgress {
     const char* label;   // the activity graph's label
     int level;           // as the activity graph shows it: never above the top level
     int top_level;
+    const char* meaning = "";  // what the level shown asks, in words
     bool finished;       // the stored level is above the top: the top level's set was passed
     long right, tried;   // totals over every set
     int percent;         // right * 100 / tried, rounded to the nearest; -1 before the first set
@@ -39,6 +40,15 @@ struct ActivityProgress {
     std::time_t last_played;
     std::vector<int> levels;
 };
+
+// What each level of each activity asks, in words ("sums up to 7 with
+// blocks"), by the activity graph's rows; levels past an activity's top level
+// are empty.
+constexpr int LEVEL_MEANING_LEVELS = 9;   // the highest top level
+constexpr int LEVEL_MEANING_SIZE = 64;
+extern const char level_meanings[ACTIVITY_ROWS][LEVEL_MEANING_LEVELS][LEVEL_MEANING_SIZE];
+// The words of one level, or "" for a row or level out of the table.
+const char* level_meaning(int row, int level);
 
 struct StudentProgress {
     int record = 0;      // 1 to 3: the record in its file

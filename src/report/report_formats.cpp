@@ -85,7 +85,8 @@ std::string text_report(const std::vector<RecordsReport>& files) {
                 else if (a.last_played != 0) note += "  last played " + day_of(a.last_played);
                 std::snprintf(line, sizeof line, "  %-16s %7s %6ld %6ld %8s", a.label, level.c_str(), a.right, a.tried,
                               number_or_dash(a.percent).c_str());
-                out += line + note + "\n";
+                // What the level asks, after the numbers and before the notes.
+                out += line + (a.meaning[0] != '\0' ? "  " + std::string(a.meaning) : "") + note + "\n";
             }
             out += wrapped(summary_words(student), "  ", 74);
         }
@@ -98,7 +99,7 @@ std::string text_report(const std::vector<RecordsReport>& files) {
 std::string csv_report(const std::vector<RecordsReport>& files) {
     const char* const header[] = {"File",     "Last saved", "Student", "Activity", "Level",
                                   "Top level", "Finished",  "Right",   "Tried",    "Percent right",
-                                  "Last played"};
+                                  "Last played", "Level means"};
     std::string out;
     for (const char* name : header) out += (out.empty() ? "" : ",") + csv_field(name);
     out += "\r\n";
@@ -110,7 +111,8 @@ std::string csv_report(const std::vector<RecordsReport>& files) {
                        csv_field(student.name) + "," + csv_field(a.label) + "," + std::to_string(a.level) + "," +
                        std::to_string(a.top_level) + "," + (a.finished ? "yes" : "no") + "," +
                        std::to_string(a.right) + "," + std::to_string(a.tried) + "," +
-                       (a.percent < 0 ? "" : std::to_string(a.percent)) + "," + day_of(a.last_played) + "\r\n";
+                       (a.percent < 0 ? "" : std::to_string(a.percent)) + "," + day_of(a.last_played) + "," +
+                       csv_field(a.meaning) + "\r\n";
             }
         }
     }
@@ -197,6 +199,7 @@ std::string chart(const StudentProgress& student) {
         std::string words = "not played";
         if (a.played) {
             words = "level " + std::to_string(a.level) + " of " + std::to_string(a.top_level);
+            if (a.meaning[0] != '\0') words += ": " + std::string(a.meaning);
             if (a.finished) words += ", finished";
             words += a.percent < 0 ? ", no sets yet" : ", " + std::to_string(a.percent) + "% right";
         }
@@ -245,12 +248,13 @@ std::string level_line(const ActivityProgress& a) {
 }
 
 std::string table(const StudentProgress& student) {
-    std::string out = "<table>\n<tr><th>Activity</th><th>Level</th><th>Top level</th><th>Right</th>"
+    std::string out = "<table>\n<tr><th>Activity</th><th>Level</th><th>Top level</th><th>Level means</th><th>Right</th>"
                       "<th>Tried</th><th>Right %</th><th>Finished</th><th>Last played</th>"
                       "<th>Levels over time</th></tr>\n";
     for (const ActivityProgress& a : student.activities) {
         out += "<tr><td>" + html_escape(a.label) + "</td><td>" + std::to_string(a.level) + "</td><td>" +
-               std::to_string(a.top_level) + "</td><td>" + std::to_string(a.right) + "</td><td>" +
+               std::to_string(a.top_level) + "</td><td>" + html_escape(a.meaning) + "</td><td>" +
+               std::to_string(a.right) + "</td><td>" +
                std::to_string(a.tried) + "</td><td>" + number_or_dash(a.percent) + "</td><td>" +
                (a.finished ? "yes" : "") + "</td><td>" +
                (a.played ? day_of(a.last_played) : std::string("not played")) + "</td><td>" + level_line(a) +
@@ -300,7 +304,9 @@ std::string class_page(const std::vector<RecordsReport>& files) {
                     out += "<td class=\"none\">not played</td>";
                     continue;
                 }
-                out += std::string("<td style=\"border-left:4px solid ") + band_colour(a.band) + "\">" +
+                out += std::string("<td title=\"") + html_escape(a.label) + ", level " + std::to_string(a.level) +
+                       " of " + std::to_string(a.top_level) + ": " + html_escape(a.meaning) +
+                       "\" style=\"border-left:4px solid " + band_colour(a.band) + "\">" +
                        std::to_string(a.level) + " of " + std::to_string(a.top_level) + "<br>" +
                        (a.percent < 0 ? "no sets" : std::to_string(a.percent) + "% right") + "</td>";
             }

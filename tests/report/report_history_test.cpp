@@ -112,17 +112,22 @@ TEST(ReportHistory, LastPlayedAndLevelsOverTimeComeFromTheHistory) {
 
     // The report's words, in the UTC zone.
     const test_support::ProcessResult text = report(f.dir, {});
-    EXPECT_NE(text.out.find("  Add               3 of 9      9     12      75%  last played 2026-03-12\n"),
+    EXPECT_NE(text.out.find("  Add               3 of 9      9     12      75%  sums up to 11, blocks and columns  last played "
+                                "2026-03-12\n"),
               std::string::npos)
         << text.out;
-    EXPECT_NE(text.out.find("  Tell Time         1 of 4      0      0        -  not played\n"), std::string::npos);
+    EXPECT_NE(text.out.find("  Tell Time         1 of 4      0      0        -  o'clock, hours 1 to 6, the clock "
+                                "shown first  not played\n"), std::string::npos);
     const test_support::ProcessResult csv = report(f.dir, {"--format", "csv"});
-    EXPECT_NE(csv.out.find(",Add,3,9,no,9,12,75,2026-03-12\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find(",Add,3,9,no,9,12,75,2026-03-12,\"sums up to 11, blocks and columns\"\r\n"), std::string::npos) << csv.out;
     const test_support::ProcessResult html = report(f.dir, {"--format", "html"});
     // Ann's Add: four points from level 1 to 3 of 9, left to right.
     EXPECT_NE(html.out.find("<title>3 sets: level 1 to 3</title>"), std::string::npos);
     EXPECT_NE(html.out.find("points=\"2,16 30,15 59,15 88,13\""), std::string::npos) << html.out;
     EXPECT_EQ(count_of(html.out, "<polyline"), 3u);   // Ann's Add and Counting, Bo's Tell Time
+    // The chart and the table say what Ann's level of Add asks.
+    EXPECT_NE(html.out.find(">level 3 of 9: sums up to 11, blocks and columns, 75% right</text>"), std::string::npos);
+    EXPECT_NE(html.out.find("<td>3</td><td>9</td><td>sums up to 11, blocks and columns</td>"), std::string::npos);
 }
 
 TEST(ReportHistory, NoHistoryOrAnUnreadableOneLeavesTheTotals) {
@@ -197,6 +202,8 @@ TEST(ReportHistory, SeveralFilesMakeAClassPage) {
     const std::string ann_row = table.substr(ann, table.find("</tr>", ann) - ann);
     EXPECT_EQ(count_of(ann_row, "not played"), static_cast<size_t>(ACTIVITY_ROWS) - 3u) << ann_row;
     EXPECT_EQ(count_of(ann_row, "% right</td>"), 3u) << ann_row;
+    // A played cell tells what its level asks when pointed at.
+    EXPECT_EQ(count_of(ann_row, "<td title=\""), 3u) << ann_row;
     // Every printed page is headed with the group and the day.
     EXPECT_NE(page.find("@top-left{content:\"Progress report: group1.dat, group2.dat, group3.dat\""),
               std::string::npos);

@@ -76,6 +76,9 @@ void expect_text_rows(const TextChild& child, const std::vector<Expected>& expec
         EXPECT_EQ(trimmed(line.substr(0, 18)), e.label);
         std::vector<std::string> want = {std::to_string(e.level), "of", std::to_string(e.top),
                                          std::to_string(e.right), std::to_string(e.tried), percent_text(e.percent)};
+        const std::vector<std::string> meaning = words_of(level_meaning(static_cast<int>(i), e.level));
+        EXPECT_FALSE(meaning.empty());
+        want.insert(want.end(), meaning.begin(), meaning.end());
         if (e.finished) want.push_back("finished");
         if (!e.played()) want.insert(want.end(), {"not", "played"});
         EXPECT_EQ(words_of(line.substr(18)), want);
@@ -196,7 +199,7 @@ TEST(Report, CsvHasOneRowPerChildAndActivity) {
         ASSERT_EQ(rows.size(), 1u + 3 * ACTIVITY_ROWS);
         EXPECT_EQ(rows[0], (std::vector<std::string>{"File", "Last saved", "Student", "Activity", "Level",
                                                      "Top level", "Finished", "Right", "Tried", "Percent right",
-                                                     "Last played"}));
+                                                     "Last played", "Level means"}));
         struct Child {
             std::string name;   // as a spreadsheet shows the field
             std::vector<Expected> rows;
@@ -204,12 +207,14 @@ TEST(Report, CsvHasOneRowPerChildAndActivity) {
         const Child children[] = {{ANN, ann_rows()}, {"'" + BO, fresh_rows()}, {ZOE, zoe_rows(c.graph_opened)}};
         size_t row = 1;
         for (const Child& child : children) {
-            for (const Expected& e : child.rows) {
+            for (size_t activity = 0; activity < child.rows.size(); ++activity) {
+                const Expected& e = child.rows[activity];
                 SCOPED_TRACE(child.name + " " + e.label);
                 EXPECT_EQ(rows[row], (std::vector<std::string>{
                                          "class.dat", SAVED_TEXT, child.name, e.label, std::to_string(e.level),
                                          std::to_string(e.top), e.finished ? "yes" : "no", std::to_string(e.right),
-                                         std::to_string(e.tried), e.percent < 0 ? "" : std::to_string(e.percent), ""}));
+                                         std::to_string(e.tried), e.percent < 0 ? "" : std::to_string(e.percent), "",
+                                         level_meaning(static_cast<int>(activity), e.level)}));
                 ++row;
             }
         }
@@ -287,8 +292,10 @@ TEST(Report, HtmlPageHasEachChildsTableChartAndLegend) {
             SCOPED_TRACE(e.label);
             EXPECT_EQ("<td>" + table_rows[i],
                       "<td>" + std::string(e.label) + "</td><td>" + std::to_string(e.level) + "</td><td>" +
-                          std::to_string(e.top) + "</td><td>" + std::to_string(e.right) + "</td><td>" +
-                          std::to_string(e.tried) + "</td><td>" + percent_text(e.percent) + "</td><td>" +
+                          std::to_string(e.top) + "</td><td>" +
+                          html_escape(level_meaning(static_cast<int>(i), e.level)) + "</td><td>" +
+                          std::to_string(e.right) + "</td><td>" + std::to_string(e.tried) + "</td><td>" +
+                          percent_text(e.percent) + "</td><td>" +
                           (e.finished ? "yes" : "") + "</td><td>" + (e.played() ? "" : "not played") + "</td><td>" +
                           (e.played() ? "<span class=\"none\">no history</span>" : "") + "</td>");
             if (!e.played()) continue;
