@@ -196,15 +196,19 @@ std::string chart(const StudentProgress& student) {
                    std::to_string(x) + "\" y2=\"" + std::to_string(top + BAR_HEIGHT) +
                    "\" stroke=\"#ffffff\" stroke-width=\"2\"/>";
         }
+        // The level's meaning is too long for the chart's line: it is the
+        // words' tooltip here, and in full in the table below.
         std::string words = "not played";
+        std::string tooltip;
         if (a.played) {
             words = "level " + std::to_string(a.level) + " of " + std::to_string(a.top_level);
-            if (a.meaning[0] != '\0') words += ": " + std::string(a.meaning);
+            if (a.meaning[0] != '\0')
+                tooltip = "<title>" + html_escape(std::string(a.label) + ", " + words + ": " + a.meaning) + "</title>";
             if (a.finished) words += ", finished";
             words += a.percent < 0 ? ", no sets yet" : ", " + std::to_string(a.percent) + "% right";
         }
         out += "<text x=\"" + std::to_string(TRACK_LEFT + TRACK_WIDTH + 10) + "\" y=\"" + std::to_string(text_y) +
-               "\">" + html_escape(words) + "</text>\n";
+               "\">" + tooltip + html_escape(words) + "</text>\n";
     }
     return out + "</svg>\n";
 }

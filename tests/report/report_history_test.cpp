@@ -125,8 +125,10 @@ TEST(ReportHistory, LastPlayedAndLevelsOverTimeComeFromTheHistory) {
     EXPECT_NE(html.out.find("<title>3 sets: level 1 to 3</title>"), std::string::npos);
     EXPECT_NE(html.out.find("points=\"2,16 30,15 59,15 88,13\""), std::string::npos) << html.out;
     EXPECT_EQ(count_of(html.out, "<polyline"), 3u);   // Ann's Add and Counting, Bo's Tell Time
-    // The chart and the table say what Ann's level of Add asks.
-    EXPECT_NE(html.out.find(">level 3 of 9: sums up to 11, blocks and columns, 75% right</text>"), std::string::npos);
+    // The table says what Ann's level of Add asks; the chart, whose line is
+    // too short for it, as the words' tooltip.
+    EXPECT_NE(html.out.find("><title>Add, level 3 of 9: sums up to 11, blocks and columns</title>level 3 of 9, 75% right</text>"),
+              std::string::npos);
     EXPECT_NE(html.out.find("<td>3</td><td>9</td><td>sums up to 11, blocks and columns</td>"), std::string::npos);
 }
 
