@@ -592,12 +592,13 @@ class PageTest(unittest.TestCase):
         report = (set(self.driver.window_handles) - windows).pop()
         here = self.driver.current_window_handle
         self.driver.switch_to.window(report)
-        self.wait_for('the report text', lambda: 'Ann Lee' in self.driver.page_source)
-        text = self.driver.find_element(By.TAG_NAME, 'body').text
-        self.assertIn('Add', text)
-        self.assertRegex(text, r'Add \d+ \d+ \d+ [1-9]\d* ')   # sets of addition tried
-        self.driver.close()
-        self.driver.switch_to.window(here)
+        try:
+            self.wait_for('the report text', lambda: 'Ann Lee' in self.driver.page_source)
+            # Ann's sets of addition (top level 9) are there, with their share right.
+            self.assertRegex(self.driver.page_source, r'level \d+ of 9, \d+% right')
+        finally:
+            self.driver.close()
+            self.driver.switch_to.window(here)
 
     def test_8_mute_button_and_an_unknown_adapter(self):
         self.open('&adapter=bogus')
