@@ -476,8 +476,7 @@
   // The page hidden or closed while the program runs: it saves the records
   // and goes on. The save reaches localStorage before the handler returns.
   function pageHidden() {
-    if (!state.started || state.ended || state.replacing || state.stopped) return;
-    saveNow();
+    if (!state.replacing) saveNow();
   }
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') pageHidden();
@@ -813,7 +812,7 @@
 
   // --- The program -------------------------------------------------------------
 
-  function startText_() {
+  function startPrompt() {
     var touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
     return touch ? 'Tap to start' : 'Press a key to start';
   }
@@ -826,7 +825,7 @@
         state.ready = true;
         page.readyMs = performance.now();
         if (state.startAsked) begin();
-        else startText.textContent = startText_();
+        else startText.textContent = startPrompt();
       });
     });
   }
