@@ -4,9 +4,11 @@
 # version and the list of the files it keeps, and the compressed copies.
 #   SOURCE: web/; SITE: the site directory;
 #   PAGE_FILES, ICONS: the page's files and the icons' names, separated by
-#   spaces.
+#   spaces; VOICE_FILES: the voice's files (read aloud), already in the site,
+#   which the service worker keeps only once read aloud has fetched them.
 separate_arguments(PAGE_FILES)
 separate_arguments(ICONS)
+separate_arguments(VOICE_FILES)
 
 foreach(name IN LISTS PAGE_FILES)
   file(COPY_FILE "${SOURCE}/${name}" "${SITE}/${name}" ONLY_IF_DIFFERENT)
@@ -25,6 +27,12 @@ foreach(name IN LISTS KEPT)
   string(APPEND fingerprints "${name} ${hash}\n")
   list(APPEND kept_entries "${name}:${hash}")
 endforeach()
+set(voice_entries "")
+foreach(name IN LISTS VOICE_FILES)
+  file(SHA256 "${SITE}/${name}" hash)
+  string(APPEND fingerprints "${name} ${hash}\n")
+  list(APPEND voice_entries "${name}:${hash}")
+endforeach()
 string(SHA256 version "${fingerprints}")
 string(SUBSTRING "${version}" 0 16 version)
 
@@ -32,6 +40,8 @@ file(READ "${SOURCE}/sw.js" worker)
 string(JOIN " " kept_names ${kept_entries})
 string(REPLACE "@BUILD_VERSION@" "${version}" worker "${worker}")
 string(REPLACE "@KEPT_FILES@" "${kept_names}" worker "${worker}")
+string(JOIN " " voice_names ${voice_entries})
+string(REPLACE "@VOICE_KEPT@" "${voice_names}" worker "${worker}")
 file(WRITE "${SITE}/sw.js.new" "${worker}")
 file(COPY_FILE "${SITE}/sw.js.new" "${SITE}/sw.js" ONLY_IF_DIFFERENT)
 file(REMOVE "${SITE}/sw.js.new")
@@ -41,7 +51,7 @@ file(REMOVE "${SITE}/sw.js.new")
 # already): gzip for every browser, brotli as well where it is installed.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 find_program(BROTLI_PROGRAM brotli)
-foreach(name IN LISTS PAGE_FILES ITEMS tallybrook.js tallybrook.wasm sw.js)
+foreach(name IN LISTS PAGE_FILES VOICE_FILES ITEMS tallybrook.js tallybrook.wasm sw.js)
   set(file "${SITE}/${name}")
   file(SIZE "${file}" plain_size)
   set(encodings gz)

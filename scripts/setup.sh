@@ -41,3 +41,12 @@ if [ -n "$missing" ]; then
   $SUDO apt-get update -q || true
   $SUDO apt-get install -y -q $missing
 fi
+# The web page's voice comes from the npm registry: npm comes with some
+# builds of Node.js, and is Debian's package "npm" otherwise.
+case " $PACKAGES " in
+  *" emscripten "*)
+    if ! command -v npm >/dev/null 2>&1; then
+      if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+      DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q npm
+    fi ;;
+esac

@@ -213,12 +213,18 @@
     }
     s.on = frequency > 0;
     page.soundLog.push({ hz: frequency, at: at });
-    if (!s.on) {
-      s.sleepTimer = setTimeout(function () {
-        s.sleepTimer = 0;
-        if (!s.on && s.context.state === 'running') s.context.suspend();
-      }, (at - soundNow + SILENCE_BEFORE_SUSPEND) * 1000);
-    }
+    if (!s.on) sleepAfter(at - soundNow);
+  }
+
+  // The sound graph sleeps once the speaker and the voice have both been
+  // silent for a while after `seconds` from now.
+  function sleepAfter(seconds) {
+    var s = page.sound;
+    if (s.sleepTimer) clearTimeout(s.sleepTimer);
+    s.sleepTimer = setTimeout(function () {
+      s.sleepTimer = 0;
+      if (!s.on && voice.sources.length === 0 && s.context.state === 'running') s.context.suspend();
+    }, (seconds + SILENCE_BEFORE_SUSPEND) * 1000);
   }
 
   function setMuted(on) {
@@ -229,6 +235,128 @@
     try { window.localStorage.setItem('tallybrook-muted', on ? '1' : '0'); } catch (e) { /* kept for this visit only */ }
   }
   setMuted(muted);
+
+  // --- Read aloud --------------------------------------------------------------
+  // When an adult switches it on, the program says its questions (tbSay).
+  // The voice, espeak-ng in a worker (speech/), is fetched only then; the
+  // pieces of each sentence are played one after another on the sound graph,
+  // beside the speaker's tones and behind the same sound switch. The next
+  // sentence, or a key the program reads, cuts the one before off.
+
+  var READ_ALOUD = 'tallybrook-read-aloud';
+  var TONE_SWING = 6000 / 32767;   // the desktop's tones, against which the voice's gain is set
+  var SPEECH_LEAD = 0.02;          // seconds from a piece's arrival to its playing
+  var readAloud = readStorage(READ_ALOUD) === '1';
+  var readAloudButton = document.getElementById('read-aloud');
+  var voice = { worker: null, failed: false, id: 0, sources: [], next: 0, gain: null };
+  // What the tests and the measurements read: each sentence said, with the
+  // moment it was asked for, when its first piece came and how loud it was.
+  page.speech = { said: [] };
+
+  function voiceWorker() {
+    if (voice.worker || voice.failed) return voice.worker;
+    try {
+      voice.worker = new Worker('speech/speech_worker.js', { type: 'module' });
+    } catch (e) {
+      voiceFailed();
+      return null;
+    }
+    voice.worker.onmessage = heard;
+    voice.worker.onerror = voiceFailed;
+    return voice.worker;
+  }
+
+  function voiceFailed() {
+    voice.failed = true;
+    voice.worker = null;
+    say('The voice could not be loaded in this browser: the questions are not read aloud.');
+  }
+
+  function sayAloud(text, settings) {
+    stopSpeech();
+    var worker = voiceWorker();
+    if (!worker) return;
+    page.speech.said.push({ id: voice.id, text: text, askedMs: performance.now(), firstPieceMs: null,
+                            startsMs: null, seconds: 0, peak: 0, words: [], madeMs: null });
+    worker.postMessage({ id: voice.id, text: text, voice: settings });
+    voice.gainPercent = settings.gainPercent;
+  }
+
+  function stopSpeech() {
+    ++voice.id;
+    voice.sources.forEach(function (source) {
+      try { source.stop(); } catch (e) { /* not started yet */ }
+    });
+    voice.sources = [];
+    voice.next = 0;
+  }
+
+  function heard(event) {
+    var m = event.data;
+    if (m.failed) {
+      voiceFailed();
+      return;
+    }
+    var said = page.speech.said[page.speech.said.length - 1];
+    if (!said || m.id !== voice.id || said.id !== m.id) return;   // cut off
+    if (m.done) {
+      said.madeMs = m.madeMs;
+      return;
+    }
+    var samples = m.samples;
+    var now = performance.now();
+    if (said.firstPieceMs === null) said.firstPieceMs = now - said.askedMs;
+    said.words = said.words.concat(m.words);
+    said.seconds += samples.length / m.rate;
+    for (var i = 0; i < samples.length; ++i) said.peak = Math.max(said.peak, Math.abs(samples[i]));
+    var s = page.sound;
+    if (!s || samples.length === 0) return;
+    var ctx = s.context;
+    if (ctx.state === 'suspended') ctx.resume();
+    if (!voice.gain) {
+      voice.gain = ctx.createGain();
+      voice.gain.connect(s.master);
+    }
+    voice.gain.gain.value = VOLUME / TONE_SWING * voice.gainPercent / 100;
+    var buffer = ctx.createBuffer(1, samples.length, m.rate);
+    var channel = buffer.getChannelData(0);
+    for (var j = 0; j < samples.length; ++j) channel[j] = samples[j] / 32768;
+    var source = ctx.createBufferSource();
+    source.buffer = buffer;
+    source.connect(voice.gain);
+    var at = Math.max(ctx.currentTime + SPEECH_LEAD, voice.next);
+    if (said.startsMs === null) said.startsMs = now - said.askedMs + (at - ctx.currentTime) * 1000;
+    source.start(at);
+    voice.next = at + buffer.duration;
+    voice.sources.push(source);
+    source.onended = function () {
+      voice.sources = voice.sources.filter(function (other) { return other !== source; });
+      if (voice.sources.length === 0 && !s.on) sleepAfter(0);
+    };
+  }
+
+  function showReadAloud() {
+    readAloudButton.textContent = readAloud ? 'Read aloud: on' : 'Read aloud: off';
+    readAloudButton.setAttribute('aria-pressed', readAloud ? 'true' : 'false');
+  }
+  showReadAloud();
+
+  function setReadAloud(on) {
+    readAloud = on;
+    showReadAloud();
+    writeStorage(READ_ALOUD, on ? '1' : '0');
+    if (!on) stopSpeech();
+    if (on && state.started) warmVoice();
+    if (state.started && !state.ended && !state.stopped) Module._web_set_speech(on ? 1 : 0);
+    showKeys(page.keysWanted);
+  }
+
+  // The voice loads while the title screen plays, so the first question is
+  // said at once.
+  function warmVoice() {
+    var worker = voiceWorker();
+    if (worker) worker.postMessage({ load: true });
+  }
 
   // --- Records in the browser's storage --------------------------------------
   // The records directory lives in IndexedDB. Each copy of it to the storage
@@ -631,6 +759,8 @@
     if (want & WANT.Q) keyButton('Q', 113, 0, 'word', 'Q: quit');
     if (want & (WANT.SPACE | WANT.ANY)) keyButton(want & WANT.SPACE ? 'Space' : 'Go on', 32, 0, 'wide');
     if (want & WANT.ESC) keyButton('Esc', 27, 0, 'wide word', 'Escape');
+    // F1 says the last question again wherever the program waits for a key.
+    if (readAloud && want !== 0) keyButton('Say again', 0, 59, 'wide word', 'Say the question again (F1)');
   }
 
   function showKeys(want) {
@@ -757,7 +887,8 @@
   function runProgram() {
     state.started = true;
     page.startMs = performance.now();
-    Module.callMain(['--adapter', adapter]);
+    if (readAloud) warmVoice();
+    Module.callMain(readAloud ? ['--adapter', adapter, '--speech'] : ['--adapter', adapter]);
   }
 
   function ended(status) {
@@ -791,6 +922,7 @@
   button('keys-toggle', function () { setKeysShown(!keysShown); });
   button('fullscreen', toggleFullscreen);
   button('mute', function () { setMuted(!muted); });
+  button('read-aloud', function () { setReadAloud(!readAloud); });
   button('download', downloadRecords);
   button('report', function () { report(false); });
   button('report-csv', function () { report(true); });
@@ -855,6 +987,8 @@
     tbMute: setMuted,
     tbToggleFullscreen: toggleFullscreen,
     tbExpectKeys: showKeys,
+    tbSay: sayAloud,
+    tbStopSpeech: stopSpeech,
     tbTrace: page.trace,
     tbWake: null
   };

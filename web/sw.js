@@ -25,6 +25,14 @@ var KEPT = {};
   KEPT[parts[0]] = parts[1];
 });
 
+// The voice's files (read aloud), kept once a page has fetched them, so a
+// page that reads aloud reads aloud offline too; never fetched otherwise.
+var VOICE = {};
+'@VOICE_KEPT@'.split(' ').forEach(function (entry) {
+  var parts = entry.split(':');
+  if (parts[0]) VOICE[parts[0]] = parts[1];
+});
+
 function hex(buffer) {
   return Array.prototype.map.call(new Uint8Array(buffer), function (byte) {
     return (byte < 16 ? '0' : '') + byte.toString(16);
@@ -75,6 +83,17 @@ self.addEventListener('fetch', function (event) {
   if (url.origin !== scope.origin || url.pathname.indexOf(scope.pathname) !== 0) return;
   var name = url.pathname.slice(scope.pathname.length);
   if (name === '' && request.mode === 'navigate') name = 'index.html';
+  if (Object.prototype.hasOwnProperty.call(VOICE, name)) {
+    event.respondWith(caches.open(CACHE).then(function (cache) {
+      return cache.match(name).then(function (kept) {
+        return kept || fetch(request).then(function (response) {
+          if (response.ok) cache.put(name, response.clone());
+          return response;
+        });
+      });
+    }));
+    return;
+  }
   if (!Object.prototype.hasOwnProperty.call(KEPT, name)) return;   // not the page's: the network
   event.respondWith(caches.open(CACHE).then(function (cache) {
     return cache.match(name);

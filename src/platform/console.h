@@ -73,4 +73,11 @@ void report(const char* text);
 // below 128 are ASCII.
 uint32_t pc_charset_code_point(unsigned char byte);
 
+// Adds the code point to `out` as UTF-8 (the character set needs at most
+// three bytes).
+void append_utf8(std::string& out, uint32_t code_point);
+
+// A NUL-terminated text of the character set as UTF-8.
+std::string pc_text_utf8(const char* text);
+
 } // namespace pc

@@ -38,30 +38,13 @@ void copy_field_text(char* out, int out_size, const char* field, int size) {
     out[length] = '\0';
 }
 
-namespace {
-
-void append_utf8(std::string& out, uint32_t code_point) {
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | (code_point >> 6));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code_point >> 12));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-}
-
-} // namespace
-
 std::string pc_text_to_utf8(const char* field, int size) {
     std::string out;
     const int length = field_length(field, size);
     for (int i = 0; i < length; ++i) {
         const uint32_t code_point = pc::pc_charset_code_point(static_cast<unsigned char>(field[i]));
         const bool control = code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
-        append_utf8(out, control ? '?' : code_point);
+        pc::append_utf8(out, control ? '?' : code_point);
     }
     return out;
 }

@@ -125,8 +125,14 @@ def read_equation(trace):
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    requested = []   # the paths asked for, in order
+
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        QuietHandler.requested.append(self.path)
+        super().do_GET()
 
     def end_headers(self):
         self.send_header('Cache-Control', 'no-store')
@@ -654,6 +660,57 @@ class PageTest(unittest.TestCase):
         self.js(put, stored + 3, base64.b64encode(b'Ann Lee 4\n' * 200).decode())
         self.open('')
         self.assertEqual(self.level_in_download(), 7)
+
+    def test_10_read_aloud_fetches_its_voice_only_when_switched_on(self):
+        said = lambda: [line.split(' say ', 1)[1] for line in self.trace() if ' say "' in line]
+        voice_fetched = lambda: [p for p in QuietHandler.requested if p.startswith('/speech/')]
+        del QuietHandler.requested[:]
+        self.to_main_menu()
+        self.press('2')
+        self.assertEqual(said(), [])
+        self.assertEqual(voice_fetched(), [])
+        self.assertEqual(self.js('return window.tallybrook.speech.said.length'), 0)
+
+        # Switched on at the sub-menu: the program speaks from the next
+        # question on, and the worker makes sound for it.
+        self.adults('read-aloud')
+        self.assertEqual(self.driver.find_element(By.ID, 'read-aloud').get_attribute('aria-pressed'), 'true')
+        self.press('1')
+        self.wait_for('a spoken question', lambda: any('equals' in line or 'plus' in line for line in said()))
+        spoken = self.wait_for('the voice to make the question', lambda: self.js(
+            'var s = window.tallybrook.speech.said; var q = s[s.length - 1];'
+            'return q && q.madeMs !== null ? q : null'))
+        self.assertIn(spoken['text'], [line.strip('"') for line in said()])
+        self.assertGreater(spoken['seconds'], 0.5)          # a whole sentence, not a click
+        self.assertGreater(spoken['peak'], 3000)             # and not silence
+        words = spoken['text'].split()
+        self.assertEqual(len(spoken['words']), len(words))   # every word, in order
+        self.assertEqual([w['at'] for w in spoken['words']], sorted(w['at'] for w in spoken['words']))
+        self.assertIn('/speech/espeak-ng.data', voice_fetched())
+        # The repeat key is on the screen's keys and says the question again.
+        before = len(said())
+        self.press(Keys.F1)
+        self.wait_for('the question again', lambda: len(said()) > before)
+        self.assertEqual(said()[-1], said()[before - 1])
+        again = self.wait_for('the voice to make it again', lambda: self.js(
+            'var s = window.tallybrook.speech.said; var q = s[s.length - 1];'
+            'return q && q.madeMs !== null && q.id > arguments[0] ? q : null', spoken['id']))
+        for name, q in (('the first sentence (the voice loading)', spoken), ('the same again', again)):
+            print('\nread aloud in the page, %s: first piece %.0f ms after say, playing from %.0f ms, '
+                  'made in %.0f ms for %.2f s of speech' % (name, q['firstPieceMs'], q['startsMs'],
+                                                          q['madeMs'], q['seconds']))
+
+        # Remembered: the next page starts the program speaking; switched off
+        # again for the tests after this one.
+        self.open('')
+        self.assertEqual(self.driver.find_element(By.ID, 'read-aloud').get_attribute('textContent'),
+                         'Read aloud: on')
+        self.start_program()
+        self.press(Keys.SPACE)
+        self.wait_for('the sign-in question said', lambda: any(line.startswith('"Is this ') for line in said()))
+        self.adults('read-aloud')
+        self.assertEqual(self.driver.find_element(By.ID, 'read-aloud').get_attribute('textContent'),
+                         'Read aloud: off')
 
 
 class TouchTest(PageTest):

@@ -21,6 +21,7 @@
 //                                espeak-ng's (a name that is missing: as on a
 //                                machine without it)
 #include "platform/backend.h"
+#include "platform/console.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/tone.h"
 #include "platform/desktop/voice.h"
@@ -526,7 +527,7 @@ void DesktopBackend::speak(const char* text) {
     if (!voice_ || !sound_) return;   // no sound device: silent, as the tones are
     const int64_t now = now_us();
     if (!wake_audio(now, true)) return;
-    voice_->say(utf8_of_pc_text(text), now);
+    voice_->say(pc::pc_text_utf8(text), now);
 }
 
 void DesktopBackend::stop_speaking() {

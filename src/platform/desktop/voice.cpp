@@ -46,24 +46,6 @@ bool find(void* handle, const char* name, F*& out) {
 
 } // namespace
 
-std::string utf8_of_pc_text(const char* text) {
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        const uint32_t c = pc_charset_code_point(*p);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 Voice::~Voice() {
     if (thread_.joinable()) {
         {
@@ -82,7 +64,7 @@ bool Voice::start(int device_rate, FILE* log) {
     log_ = log;
     device_rate_ = device_rate;
     const char* library = std::getenv("TALLYBROOK_SPEECH_LIBRARY");
-    if (library == nullptr || library[0] == '\0') library = VoiceSettings::LIBRARY;
+    if (library == nullptr || library[0] == '\0') library = VOICE_LIBRARY;
     void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
     auto* lib = new Library;
     lib->handle = handle;

@@ -6,6 +6,8 @@
 // the sound device's blocks beside the speaker's tones.
 #pragma once
 
+#include "platform/voice_settings.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -16,18 +18,8 @@
 
 namespace pc::detail {
 
-// The voice for children, all in one place: slower than espeak-ng's 175
-// words a minute so each number stands clear, and about as loud as the
-// speaker's tones (their square wave swings ToneTrack::AMPLITUDE).
-struct VoiceSettings {
-    static constexpr const char* LIBRARY = "libespeak-ng.so.1";
-    static constexpr const char* NAME = "en-us";
-    static constexpr int WORDS_PER_MINUTE = 130;
-    static constexpr int PITCH = 55;             // 0 to 100; espeak-ng's own is 50
-    static constexpr int VOLUME = 100;           // espeak-ng's scale
-    static constexpr int GAIN_PERCENT = 70;      // the samples as mixed with the tones
-    static constexpr int WORD_GAP_10MS = 1;      // a short pause between words
-};
+// The library this backend loads (Debian's libespeak-ng1).
+constexpr const char* VOICE_LIBRARY = "libespeak-ng.so.1";
 
 class Voice {
 public:
@@ -82,8 +74,5 @@ private:
     bool first_logged_ = true;
     int64_t said_at_us_ = 0;
 };
-
-// The program's character set as UTF-8, for the voice.
-std::string utf8_of_pc_text(const char* text);
 
 } // namespace pc::detail

@@ -29,6 +29,10 @@
 //   tbMute(on)                    sound off or on
 //   tbExpectKeys(keys)            the keys the program's reads take now
 //                                 (pc::WantedKeys), for the keys on the screen
+//   tbSay(text, voice)            read aloud: starts saying the sentence
+//                                 (UTF-8), cutting off the one before; voice
+//                                 holds the voice's settings
+//   tbStopSpeech()                cuts off what is being said
 // and calls
 //   web_key(code, key, modifiers) for each key pressed on the keyboard (not
 //                                 in the page's own fields); 1: the page
@@ -38,16 +42,20 @@
 //   web_type_text(text)           for text typed into the page's name field
 //   web_save_records()            to have the records saved as they stand
 //                                 (the page hidden or closed, a download)
+//   web_set_speech(on)            read aloud switched on or off by an adult
 //
 // In this build the backend that shows a window is this one: the program
 // starts it as it starts the desktop window. There is no headless mode.
 #include "platform/backend.h"
+#include "platform/console.h"
 #include "platform/device.h"
 #include "platform/frame_pacer.h"
 #include "platform/headless.h"
 #include "platform/key_queue.h"
 #include "platform/keyboard_bytes.h"
+#include "platform/speech.h"
 #include "platform/trace.h"
+#include "platform/voice_settings.h"
 #include "platform/web/web_keys.h"
 
 #include <emscripten.h>
@@ -129,6 +137,20 @@ EM_JS(void, web_expect_keys, (unsigned keys), {
     if (Module.tbExpectKeys) Module.tbExpectKeys(keys);
 });
 
+EM_JS(void, web_say, (const char* text, const char* voice, int words_per_minute, int pitch, int volume,
+                     int gain_percent, int word_gap_10ms), {
+    if (Module.tbSay) {
+        Module.tbSay(UTF8ToString(text), {
+            name: UTF8ToString(voice), wordsPerMinute: words_per_minute, pitch: pitch, volume: volume,
+            gainPercent: gain_percent, wordGap10ms: word_gap_10ms
+        });
+    }
+});
+
+EM_JS(void, web_stop_speech, (), {
+    if (Module.tbStopSpeech) Module.tbStopSpeech();
+});
+
 EM_JS(void, web_wake_soon, (), {
     queueMicrotask(function() {
         if (Module.tbWake) Module.tbWake();
@@ -150,6 +172,12 @@ struct PageUmask {
 } // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_save_records() { save_asked = true; }
+
+// The page's read-aloud switch, while the program runs (it is started with
+// --speech when the switch is on).
+extern "C" EMSCRIPTEN_KEEPALIVE void web_set_speech(int on) {
+    if ((on != 0) != pc::speech_on()) pc::detail::set_speech(on != 0);
+}
 
 namespace pc::detail {
 
@@ -228,6 +256,8 @@ public:
     void file_replaced(const std::string&) override { web_store(); }
     void drop_typed_keys() override;
     void keys_expected(uint32_t keys) override { web_expect_keys(keys); }
+    void speak(const char* text) override;
+    void stop_speaking() override { web_stop_speech(); }
 
 private:
     double clock_ms() const { return emscripten_get_now() - start_ms_ - behind_ms_; }
@@ -336,6 +366,12 @@ long WebBackend::time_of_day() {
 void WebBackend::speaker(int frequency) {
     sounding_ = frequency > 0;
     web_speaker(frequency, clock_ms());
+}
+
+void WebBackend::speak(const char* text) {
+    using V = VoiceSettings;
+    web_say(pc_text_utf8(text).c_str(), V::NAME, V::WORDS_PER_MINUTE, V::PITCH, V::VOLUME, V::GAIN_PERCENT,
+            V::WORD_GAP_10MS);
 }
 
 void WebBackend::redraw_if_due() {
