@@ -9,10 +9,21 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh dev
 ctest --preset dev
 # The web page in headless Chromium, with Debian's own Python and selenium.
+# Its browser tests play the program in real time and mostly wait, so they
+# run while the sanitizer build compiles; their output follows once both
+# are done.
 ./scripts/build-web.sh
-/usr/bin/python3 tests/web/page_test.py build-web/site build/tallybrook build-web/test-output
-/usr/bin/python3 tests/web/app_test.py build-web/site
+browser_log=build-web/browser-tests.log
+(
+  /usr/bin/python3 tests/web/page_test.py build-web/site build/tallybrook build-web/test-output &&
+  /usr/bin/python3 tests/web/app_test.py build-web/site
+) > "$browser_log" 2>&1 &
+browser_tests=$!
 ./scripts/build.sh sanitize
+browser_status=0
+wait "$browser_tests" || browser_status=$?
+cat "$browser_log"
+if [ "$browser_status" -ne 0 ]; then echo "test.sh: the page's browser tests failed" >&2; exit 1; fi
 ctest --preset sanitize
 # The Debian package as a packager builds it: clang, Release, the flags of
 # dpkg-buildflags, warnings not errors (yet none may show), with the tests
