@@ -101,6 +101,18 @@ def wait(driver, script, timeout=120):
     raise RuntimeError('timed out: ' + script)
 
 
+def headless_chromium(profile, *flags):
+    """Debian's Chromium, headless, on a profile of its own, with no
+    connections of its own to the network."""
+    options = webdriver.ChromeOptions()
+    options.binary_location = '/usr/bin/chromium'
+    for flag in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                 '--user-data-dir=' + profile) + flags:
+        options.add_argument(flag)
+    return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+
+
 def first_frame(driver, url):
     driver.get(url)
     wait(driver, 'return window.tallybrook && window.tallybrook.firstFrameMs !== null')
@@ -116,13 +128,7 @@ def main():
     try:
         for rate in (1, 4):
             profile = tempfile.mkdtemp(prefix='tallybrook-bench-')
-            options = webdriver.ChromeOptions()
-            options.binary_location = '/usr/bin/chromium'
-            for flag in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-                         '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                         '--user-data-dir=' + profile):
-                options.add_argument(flag)
-            driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+            driver = headless_chromium(profile)
             try:
                 driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': AUTOSTART})
                 driver.execute_cdp_cmd('Emulation.setCPUThrottlingRate', {'rate': rate})

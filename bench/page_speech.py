@@ -21,11 +21,8 @@ import tempfile
 import threading
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_load import Log, logging_server, wait  # noqa: E402
+from page_load import Log, headless_chromium, logging_server, wait  # noqa: E402
 
 SENTENCES = [
     '3 plus 4 equals?',
@@ -44,13 +41,7 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = 'http://127.0.0.1:%d/?test' % server.server_address[1]
     profile = tempfile.mkdtemp(prefix='tallybrook-bench-')
-    options = webdriver.ChromeOptions()
-    options.binary_location = '/usr/bin/chromium'
-    for flag in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                 '--autoplay-policy=no-user-gesture-required', '--user-data-dir=' + profile):
-        options.add_argument(flag)
-    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    driver = headless_chromium(profile, '--autoplay-policy=no-user-gesture-required')
     try:
         driver.get(url)
         wait(driver, 'return window.tallybrook && window.tallybrook.readyMs !== null')
