@@ -78,21 +78,21 @@ const Written& tune_named(const std::string& name) {
 
 // A sounding note: its whole hertz, when it starts (ticks from the start of
 // the tune) and how many ticks it lasts.
-struct Note {
+struct TuneNote {
     int frequency;
     long long start, ticks;
-    bool operator==(const Note&) const = default;
+    bool operator==(const TuneNote&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Note& n) {
+std::ostream& operator<<(std::ostream& out, const TuneNote& n) {
     return out << n.frequency << " Hz at " << n.start << " for " << n.ticks;
 }
 
 // What the first `count` notes of a written tune sound like: every note
 // lasts its length / 700 x 18.2 ticks, truncated; a rest and a note of no
 // length sound nothing.
-std::vector<Note> expected_notes(const Written& w, std::size_t count) {
-    std::vector<Note> out;
+std::vector<TuneNote> expected_notes(const Written& w, std::size_t count) {
+    std::vector<TuneNote> out;
     long long at = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const auto ticks = static_cast<long long>(w.durations[i] / 700 * 18.2);
@@ -103,8 +103,8 @@ std::vector<Note> expected_notes(const Written& w, std::size_t count) {
 }
 
 // The notes of a trace from its tone at index `first` of `tones` on, `count` of them.
-std::vector<Note> heard_notes(const std::vector<trace::Tone>& tones, std::size_t first, std::size_t count) {
-    std::vector<Note> out;
+std::vector<TuneNote> heard_notes(const std::vector<trace::Tone>& tones, std::size_t first, std::size_t count) {
+    std::vector<TuneNote> out;
     if (first >= tones.size()) return out;
     const long long origin = ticks_at(tones[first].start);
     for (std::size_t i = first; i < tones.size() && out.size() < count; ++i) {
@@ -116,7 +116,7 @@ std::vector<Note> heard_notes(const std::vector<trace::Tone>& tones, std::size_t
 
 // Index of the first tone from which `expected` is heard, note for note;
 // tones.size() when it is not.
-std::size_t find_tune(const std::vector<trace::Tone>& tones, const std::vector<Note>& expected) {
+std::size_t find_tune(const std::vector<trace::Tone>& tones, const std::vector<TuneNote>& expected) {
     for (std::size_t first = 0; first + expected.size() <= tones.size(); ++first)
         if (heard_notes(tones, first, expected.size()) == expected) return first;
     return tones.size();
@@ -145,7 +145,7 @@ TEST_F(TuneValues, EachTuneSoundsAsWritten) {
 
         std::vector<trace::Tone> tones = trace::sounded(screen::trace_events());
         std::erase_if(tones, [](const trace::Tone& t) { return t.length == 0; });
-        const std::vector<Note> expected = expected_notes(w, w.frequencies.size());
+        const std::vector<TuneNote> expected = expected_notes(w, w.frequencies.size());
         ASSERT_FALSE(tones.empty());
         EXPECT_EQ(heard_notes(tones, 0, tones.size()), expected);
         long long total = 0;

@@ -80,7 +80,7 @@ StudentTable graph_table() {
 // The options on VGA and on Hercules, both compared with their reference
 // pictures; one test a screen and adapter.
 constexpr screen::Adapter vga = screen::vga;
-constexpr screen::Adapter hercules{"hercules", gfx::HERCMONO, true};
+constexpr screen::Adapter hercules_in_colour_order{"hercules", gfx::HERCMONO, true};
 
 class OptionsScreens : public screen::HeadlessTestWithParam<screen::Adapter> {
 protected:
@@ -115,7 +115,7 @@ TEST_P(OptionsScreens, DeleteStudents) { picture("delete-students"); }
 TEST_P(OptionsScreens, InstructionsIndex) { picture("instructions-index"); }
 TEST_P(OptionsScreens, InstructionsDeletingNames) { picture("instructions-deleting-names"); }
 
-INSTANTIATE_TEST_SUITE_P(Adapters, OptionsScreens, ::testing::Values(vga, hercules), screen::by_name);
+INSTANTIATE_TEST_SUITE_P(Adapters, OptionsScreens, ::testing::Values(vga, hercules_in_colour_order), screen::by_name);
 
 // The colour switch, offered only on colour adapters.
 class OptionsColourScreens : public OptionsScreens {};

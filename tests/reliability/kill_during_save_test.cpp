@@ -34,11 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-long setting(const char* name, long fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? std::strtol(value, nullptr, 10) : fallback;
-}
-
 std::vector<uint8_t> bytes_of(const fs::path& file) {
     const std::string text = test_support::read_text(file);
     return {text.begin(), text.end()};
@@ -65,8 +60,8 @@ bool waits_after(const fs::path& trace_file, int count) {
 }
 
 TEST(KillDuringSave, RecordsAreOldOrNewAndNoTemporaryStays) {
-    const long trials = setting("TALLYBROOK_KILL_TRIALS", 60);
-    std::mt19937 draw(static_cast<unsigned>(setting("TALLYBROOK_KILL_SEED", 12)));
+    const long trials = scenario::setting("TALLYBROOK_KILL_TRIALS", 60);
+    std::mt19937 draw(static_cast<unsigned>(scenario::setting("TALLYBROOK_KILL_SEED", 12)));
     const fs::path dir = test_support::fresh_dir("kill_during_save");
 
     // The old file: Ann Lee in record 0. The new one adds Bo Ma in record 1.

@@ -36,11 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-long setting(const char* name, long fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? std::strtol(value, nullptr, 10) : fallback;
-}
-
 // Top levels of slots 0 to 8, as the activity graph shows them.
 constexpr int16_t top_levels[9] = {5, 9, 7, 4, 5, 4, 4, 4, 3};
 
@@ -170,8 +165,8 @@ class RandomKeys : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RandomKeys, ProgramSurvivesChildrensTyping) {
     const char* adapter = GetParam();
-    const long runs = setting("TALLYBROOK_RANDOM_RUNS", 6);
-    const unsigned seed = static_cast<unsigned>(setting("TALLYBROOK_RANDOM_SEED", 12));
+    const long runs = scenario::setting("TALLYBROOK_RANDOM_RUNS", 6);
+    const unsigned seed = static_cast<unsigned>(scenario::setting("TALLYBROOK_RANDOM_SEED", 12));
     std::seed_seq seeds{seed, static_cast<unsigned>(adapter[0]), static_cast<unsigned>(adapter[1])};
     std::mt19937 draw(seeds);
     const fs::path dir = test_support::fresh_dir(std::string("random_keys_") + adapter);

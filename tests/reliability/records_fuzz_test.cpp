@@ -19,11 +19,6 @@
 
 namespace {
 
-long setting(const char* name, long fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? std::strtol(value, nullptr, 10) : fallback;
-}
-
 std::vector<std::vector<uint8_t>> seed_files() {
     StudentTable special = scenario::students({{"Ann", "Lee"}, {"Bo", "Ma"}, {"Cy", "Ng"}});
     special.records[0].progress[1].right = 10;     // 0x0A in the table
@@ -67,8 +62,8 @@ void mutate(std::vector<uint8_t>& file, std::mt19937& draw) {
 }
 
 TEST(RecordsFuzz, MutatedRecordsLoadSignInAndSave) {
-    const long runs = setting("TALLYBROOK_FUZZ_RUNS", 150);
-    const unsigned seed = static_cast<unsigned>(setting("TALLYBROOK_FUZZ_SEED", 12));
+    const long runs = scenario::setting("TALLYBROOK_FUZZ_RUNS", 150);
+    const unsigned seed = static_cast<unsigned>(scenario::setting("TALLYBROOK_FUZZ_SEED", 12));
     records_fixture::ScratchDir dir;
     const std::vector<std::vector<uint8_t>> seeds = seed_files();
     std::mt19937 draw(seed);

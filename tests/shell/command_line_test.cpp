@@ -23,7 +23,6 @@
 namespace fs = std::filesystem;
 using test_support::fresh_dir;
 using test_support::read_text;
-using test_support::run;
 
 namespace {
 
@@ -60,7 +59,7 @@ TEST(CommandLine, OptionsThatStopBeforeStarting) {
     for (const Case& c : cases) {
         std::string shown;
         for (const std::string& a : c.args) shown += a + " ";
-        const test_support::ProcessResult r = run(program(c.args), dir);
+        const test_support::ProcessResult r = test_support::run(program(c.args), dir);
         EXPECT_EQ(r.status, c.status) << shown;
         if (*c.out) EXPECT_NE(r.out.find(c.out), std::string::npos) << shown << r.out;
         else EXPECT_EQ(r.out, "") << shown;
@@ -80,7 +79,7 @@ TEST(CommandLine, NewRecordsWritesThreeFreshRecordsOnce) {
     const fs::path dir = fresh_dir("command_line_new_records");
     const fs::path file = dir / "TLYBRECS.DAT";
 
-    test_support::ProcessResult r = run(program({"--new-records"}), dir);
+    test_support::ProcessResult r = test_support::run(program({"--new-records"}), dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     ASSERT_TRUE(fs::exists(file));
@@ -113,7 +112,7 @@ TEST(CommandLine, NewRecordsWritesThreeFreshRecordsOnce) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << "someone's records";
     }
-    r = run(program({"--new-records"}), dir);
+    r = test_support::run(program({"--new-records"}), dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("TLYBRECS.DAT already exists"), std::string::npos) << r.err;
     EXPECT_EQ(read_text(file), "someone's records");
@@ -142,7 +141,7 @@ TEST(CommandLine, AdapterNamesReachStartUp) {
     const fs::path dir = fresh_dir("command_line_adapters");
     for (const Case& c : cases) {
         const test_support::ProcessResult r =
-            run(program({"--headless", "--adapter", c.name, "--trace", "trace.txt"}), dir);
+            test_support::run(program({"--headless", "--adapter", c.name, "--trace", "trace.txt"}), dir);
         EXPECT_EQ(r.status, 1) << c.name << r.err;
         const std::string trace = read_text(dir / "trace.txt");
         if (c.refused) {
@@ -209,7 +208,7 @@ TEST(CommandLine, OutputAndInputThatCannotBeUsed) {
         }
         std::vector<std::string> args = {"--headless"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const test_support::ProcessResult r = run(program(args), dir);
+        const test_support::ProcessResult r = test_support::run(program(args), dir);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err.substr(0, 300);
     }
@@ -262,7 +261,7 @@ TEST(CommandLine, RecordsAreKeptWhereTheOptionsSay) {
         std::ofstream(dir / "run" / "keys.txt") << keys;
         std::vector<std::string> args = {"--headless", "--keys", "keys.txt"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const test_support::ProcessResult r = run(program(args), dir / "run", env);
+        const test_support::ProcessResult r = test_support::run(program(args), dir / "run", env);
         EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
         ASSERT_TRUE(fs::exists(file)) << c.name;
         static StudentTable saved{};
@@ -302,7 +301,7 @@ TEST(CommandLine, MissingRecordsTellWhatToDo) {
         const fs::path dir = fresh_dir("command_line_missing_records");
         std::string shown;
         for (const std::string& a : c.args) shown += a + " ";
-        const test_support::ProcessResult r = run(program(c.args), dir, {{"XDG_DATA_HOME", (dir / "data").string()}});
+        const test_support::ProcessResult r = test_support::run(program(c.args), dir, {{"XDG_DATA_HOME", (dir / "data").string()}});
         EXPECT_EQ(r.status, c.status) << shown << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << shown << r.err;
         if (*c.written) {
@@ -313,7 +312,7 @@ TEST(CommandLine, MissingRecordsTellWhatToDo) {
             EXPECT_EQ(bytes, std::string(expected.begin(), expected.end())) << shown;
             // Asked again, the file is left alone.
             const test_support::ProcessResult again =
-                run(program(c.args), dir, {{"XDG_DATA_HOME", (dir / "data").string()}});
+                test_support::run(program(c.args), dir, {{"XDG_DATA_HOME", (dir / "data").string()}});
             EXPECT_EQ(again.status, 1) << shown;
             EXPECT_NE(again.err.find("already exists"), std::string::npos) << shown << again.err;
         } else {
@@ -335,7 +334,7 @@ TEST(CommandLine, UserRecordsNeedAHome) {
              {std::vector<std::string>{"--headless", "--user-records"},
               std::vector<std::string>{"--new-records", "--user-records"}}) {
             const test_support::ProcessResult r =
-                run(program(args), dir, {{"XDG_DATA_HOME", ""}, {"HOME", home}});
+                test_support::run(program(args), dir, {{"XDG_DATA_HOME", ""}, {"HOME", home}});
             EXPECT_EQ(r.status, 1);
             EXPECT_NE(r.err.find("XDG_DATA_HOME"), std::string::npos) << r.err;
         }
@@ -399,7 +398,7 @@ TEST(CommandLine, ReportOpenWritesThePageAndOpensIt) {
         }
         const std::string home = *c.home ? (dir / c.home).string() : "";
         const test_support::ProcessResult r =
-            run(program(c.args), dir,
+            test_support::run(program(c.args), dir,
                 {{"PATH", (dir / "bin").string()}, {"OPENED", (dir / "opened.txt").string()},
                  {"XDG_DATA_HOME", home}, {"HOME", home}});
         EXPECT_EQ(r.status, c.status) << r.err;

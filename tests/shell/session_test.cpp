@@ -10,7 +10,7 @@
 
 namespace {
 
-const char main_prompt[] = "  Press 1, 2, 3, or 4   ( Esc = Exit    ALT-F9 = Options, Help )";
+using scenario::main_prompt;
 const char sub_prompt[] = "Press 1, 2, or 3    ( Esc = Exit )";
 const char exit_question[] = "Exit Tallybrook 1+2 ?";
 

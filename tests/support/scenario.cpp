@@ -189,4 +189,9 @@ std::size_t index_of(const std::vector<std::string>& items, const std::string& w
     return items.size();
 }
 
+long setting(const char* name, long fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::strtol(value, nullptr, 10) : fallback;
+}
+
 } // namespace scenario

@@ -89,6 +89,13 @@ StudentTable students(const std::vector<Name>& names = {});
 // The bytes of a records file holding the table.
 std::vector<uint8_t> records_file(const StudentTable& table);
 
+// A number from the environment (a test's size, turned up for a long run),
+// or `fallback` when it is not set.
+long setting(const char* name, long fallback);
+
+// The main menu's prompt line, as the program draws it.
+inline constexpr char main_prompt[] = "  Press 1, 2, 3, or 4   ( Esc = Exit    ALT-F9 = Options, Help )";
+
 // Index of `wanted` in `items` at or after `from`; items.size() when absent.
 std::size_t index_of(const std::vector<std::string>& items, const std::string& wanted, std::size_t from = 0);
 
