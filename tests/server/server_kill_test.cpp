@@ -138,7 +138,11 @@ TEST_P(ServerKill, EveryGroupHoldsAFileThatWasSent) {
                     alive = false;
                     break;
                 }
-                ASSERT_EQ(r->status, 200) << r->body;
+                if (r->status != 200) {
+                    ADD_FAILURE() << "a save refused: " << r->body;
+                    alive = false;
+                    break;
+                }
                 version[g] = std::stoll(json_field(r->body, "version"));
                 answered[g] = version[g];
                 ++saves;
