@@ -69,7 +69,11 @@ httplib::Result timed(httplib::Client& c, const char* method, const std::string&
                         : std::strcmp(method, "POST") == 0   ? c.Post(path, h, body, type)
                         : std::strcmp(method, "PUT") == 0    ? c.Put(path, h, body, type)
                                                              : c.Delete(path, h, body, type);
-    record(start, r && r->status == expect);
+    const bool ok = r && r->status == expect;
+    record(start, ok);
+    if (!ok && errors <= 5)
+        std::fprintf(stderr, "server_load: %s %s: %s\n", method, path.c_str(),
+                     r ? (std::to_string(r->status) + " " + r->body).c_str() : httplib::to_string(r.error()).c_str());
     return r;
 }
 
@@ -101,6 +105,7 @@ void device(int port, const std::string& code, int group, int slot, GroupTurn& t
     std::this_thread::sleep_until(start_at);
     httplib::Client c("127.0.0.1", port);
     c.set_connection_timeout(10);
+    c.set_tcp_nodelay(true);
     c.set_read_timeout(30);
     timed(c, "GET", "/?class=" + code, {{"Accept-Encoding", "gzip"}}, "", "", 200);
     timed(c, "GET", "/page.js", {{"Accept-Encoding", "gzip"}}, "", "", 200);

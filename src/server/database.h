@@ -39,9 +39,11 @@ public:
     virtual std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params = {}) = 0;
     // Statements without parameters, separated by semicolons.
     virtual void script(const std::string& sql) = 0;
-    // A write transaction: SQLite takes its write lock at once, so that two
-    // writers never meet halfway.
-    virtual void begin() = 0;
+    // A transaction. One that writes takes SQLite's write lock at once (and
+    // this process's writers queue for it in turn rather than polling), so
+    // that two writers never meet halfway; one that only reads waits for
+    // nobody.
+    virtual void begin(bool write) = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
     // False once the connection is lost; it is not given out again.

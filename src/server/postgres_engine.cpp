@@ -112,7 +112,7 @@ public:
         PQclear(res);
     }
 
-    void begin() override { script("BEGIN"); }
+    void begin(bool write) override { script(write ? "BEGIN" : "BEGIN READ ONLY"); }
     void commit() override { script("COMMIT"); }
     void rollback() override {
         if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {

@@ -7,6 +7,7 @@
 #include <sodium.h>
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstring>
@@ -138,6 +139,14 @@ bool read_whole_file(const std::string& path, std::string& out) {
     return true;
 }
 
+// The HTTP library listens with a queue of five connections waiting to be
+// accepted; a class whose thirty tablets start at once would overflow it and
+// wait a second for the retry. The queue is made long enough for a school.
+class HttpServer : public httplib::Server {
+public:
+    bool widen_backlog() { return ::listen(svr_sock_, 1024) == 0; }
+};
+
 } // namespace
 
 PasswordCost interactive_password_cost() {
@@ -155,7 +164,7 @@ std::string hash_password(const std::string& password, PasswordCost cost) {
 struct SchoolServer::Impl {
     Store& store;
     ServerOptions options;
-    httplib::Server http;
+    HttpServer http;
     std::string dummy_hash;        // checked for unknown names, so they take as long
     std::mutex dummy_mutex;
     std::mutex report_mutex;
@@ -167,6 +176,9 @@ struct SchoolServer::Impl {
         const int threads = std::max(2, options.threads);
         http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
         http.set_payload_max_length(BODY_LIMIT);
+        // Headers and body go out as they are written, not held back for
+        // the client's acknowledgement.
+        http.set_tcp_nodelay(true);
         http.set_keep_alive_timeout(5);
         http.set_read_timeout(10);
         http.set_write_timeout(10);
@@ -672,8 +684,9 @@ SchoolServer::SchoolServer(Store& store, ServerOptions options)
 SchoolServer::~SchoolServer() = default;
 
 int SchoolServer::bind(const std::string& host, int port) {
-    if (port == 0) return impl_->http.bind_to_any_port(host);
-    return impl_->http.bind_to_port(host, port) ? port : -1;
+    const int bound = port == 0 ? impl_->http.bind_to_any_port(host) : impl_->http.bind_to_port(host, port) ? port : -1;
+    if (bound > 0) impl_->http.widen_backlog();
+    return bound;
 }
 
 bool SchoolServer::run() { return impl_->http.listen_after_bind(); }

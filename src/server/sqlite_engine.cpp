@@ -5,6 +5,7 @@
 // the server runs) waits its turn instead of failing.
 #include <sqlite3.h>
 
+#include <mutex>
 #include <string>
 
 #include "server/database.h"
@@ -14,7 +15,7 @@ namespace {
 
 class SqliteConnection : public Connection {
 public:
-    explicit SqliteConnection(const std::string& file) {
+    SqliteConnection(const std::string& file, std::mutex& writers) : writers_(writers) {
         if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {
             const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -86,10 +87,23 @@ public:
         }
     }
 
-    void begin() override { script("BEGIN IMMEDIATE"); }
-    void commit() override { script("COMMIT"); }
+    void begin(bool write) override {
+        if (!write) return script("BEGIN");
+        writing_ = std::unique_lock<std::mutex>(writers_);
+        try {
+            script("BEGIN IMMEDIATE");
+        } catch (...) {
+            writing_ = {};
+            throw;
+        }
+    }
+    void commit() override {
+        script("COMMIT");
+        writing_ = {};
+    }
     void rollback() override {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        writing_ = {};
     }
     bool usable() const override { return db_ != nullptr; }
 
@@ -98,16 +112,19 @@ private:
         throw DatabaseError(std::string("SQLite ") + step + ": " + sqlite3_errmsg(db_));
     }
     sqlite3* db_ = nullptr;
+    std::mutex& writers_;
+    std::unique_lock<std::mutex> writing_;
 };
 
 class SqliteEngine : public Engine {
 public:
     explicit SqliteEngine(std::string file) : file_(std::move(file)) {}
-    std::unique_ptr<Connection> connect() override { return std::make_unique<SqliteConnection>(file_); }
+    std::unique_ptr<Connection> connect() override { return std::make_unique<SqliteConnection>(file_, writers_); }
     bool postgres() const override { return false; }
 
 private:
     std::string file_;
+    std::mutex writers_;
 };
 
 } // namespace

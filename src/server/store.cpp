@@ -121,10 +121,10 @@ void Store::give_back(std::unique_ptr<Connection> connection) {
 }
 
 template <typename F>
-auto Store::transaction(F&& work) {
+auto Store::transaction(F&& work, bool write) {
     std::unique_ptr<Connection> c = borrow();
     try {
-        c->begin();
+        c->begin(write);
         if constexpr (std::is_void_v<decltype(work(*c))>) {
             work(*c);
             c->commit();
@@ -146,7 +146,7 @@ void Store::migrate() {
     std::unique_ptr<Connection> c = engine_->connect();
     c->script("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied BIGINT NOT NULL)");
     for (const Migration& m : migrations) {
-        c->begin();
+        c->begin(true);
         try {
             // Two servers starting at once on one database apply each step once.
             if (engine_->postgres()) c->query("SELECT pg_advisory_xact_lock(271828)");
@@ -166,7 +166,7 @@ void Store::migrate() {
 }
 
 int Store::schema_version() {
-    return static_cast<int>(transaction([](Connection& c) {
+    return static_cast<int>(reading([](Connection& c) {
         return to_int(c.query("SELECT MAX(version) FROM schema_migrations").at(0).at(0));
     }));
 }
@@ -181,7 +181,7 @@ bool Store::add_teacher(const std::string& name, const std::string& password_has
 }
 
 std::optional<std::pair<TeacherRow, std::string>> Store::teacher_password(const std::string& name) {
-    return transaction([&](Connection& c) -> std::optional<std::pair<TeacherRow, std::string>> {
+    return reading([&](Connection& c) -> std::optional<std::pair<TeacherRow, std::string>> {
         const auto rows = c.query("SELECT id, name, password_hash FROM teachers WHERE name = $1", {sql_text(name)});
         if (rows.empty()) return std::nullopt;
         return std::make_pair(TeacherRow{to_int(rows[0][0]), to_text(rows[0][1])}, to_text(rows[0][2]));
@@ -198,7 +198,7 @@ void Store::add_session(const std::string& token_hash, int64_t teacher, int64_t 
 }
 
 std::optional<TeacherRow> Store::session_teacher(const std::string& token_hash, int64_t now) {
-    return transaction([&](Connection& c) -> std::optional<TeacherRow> {
+    return reading([&](Connection& c) -> std::optional<TeacherRow> {
         const auto rows = c.query(
             "SELECT t.id, t.name FROM sessions s JOIN teachers t ON t.id = s.teacher_id "
             "WHERE s.token_hash = $1 AND s.expires > $2",
@@ -213,7 +213,7 @@ void Store::drop_session(const std::string& token_hash) {
 }
 
 Store::Failures Store::recent_failures(const std::string& name, const std::string& address, int64_t since) {
-    return transaction([&](Connection& c) {
+    return reading([&](Connection& c) {
         Failures f;
         const auto by_name =
             c.query("SELECT COUNT(*), MIN(at) FROM login_failures WHERE name = $1 AND at > $2",
@@ -253,7 +253,7 @@ std::pair<int64_t, std::string> Store::add_class(int64_t teacher, const std::str
 }
 
 std::vector<ClassRow> Store::classes(int64_t teacher) {
-    return transaction([&](Connection& c) {
+    return reading([&](Connection& c) {
         std::vector<ClassRow> out;
         for (const SqlRow& r : c.query("SELECT k.id, k.name, k.code, "
                                        "(SELECT COUNT(*) FROM children ch WHERE ch.class_id = k.id) "
@@ -265,7 +265,7 @@ std::vector<ClassRow> Store::classes(int64_t teacher) {
 }
 
 std::vector<ChildRow> Store::children(int64_t class_id) {
-    return transaction([&](Connection& c) {
+    return reading([&](Connection& c) {
         std::vector<ChildRow> out;
         for (const SqlRow& r : c.query("SELECT id, first_name, last_name, group_no, slot FROM children "
                                        "WHERE class_id = $1 ORDER BY group_no, slot",
@@ -277,7 +277,7 @@ std::vector<ChildRow> Store::children(int64_t class_id) {
 }
 
 std::optional<ClassRow> Store::class_detail(int64_t teacher, int64_t id, int64_t now) {
-    return transaction([&](Connection& c) -> std::optional<ClassRow> {
+    return reading([&](Connection& c) -> std::optional<ClassRow> {
         const auto rows = c.query("SELECT id, name, code FROM classes WHERE id = $1 AND teacher_id = $2",
                                   {sql_int(id), sql_int(teacher)});
         if (rows.empty()) return std::nullopt;
@@ -321,7 +321,7 @@ bool Store::delete_class(int64_t teacher, int64_t id) {
 }
 
 std::optional<ClassRow> Store::class_by_code(const std::string& code) {
-    return transaction([&](Connection& c) -> std::optional<ClassRow> {
+    return reading([&](Connection& c) -> std::optional<ClassRow> {
         const auto rows = c.query("SELECT id, name, code FROM classes WHERE code = $1", {sql_text(code)});
         if (rows.empty()) return std::nullopt;
         return ClassRow{to_int(rows[0][0]), to_text(rows[0][1]), to_text(rows[0][2]), 0, {}};
@@ -473,7 +473,7 @@ bool Store::drop_lease(int64_t teacher, int64_t class_id, int group) {
 }
 
 bool Store::lease_is_live(int64_t class_id, int group, const std::string& token, int64_t now) {
-    return transaction([&](Connection& c) {
+    return reading([&](Connection& c) {
         return !c.query("SELECT 1 FROM record_groups WHERE class_id = $1 AND group_no = $2 "
                         "AND lease_token = $3 AND lease_expires > $4",
                         {sql_int(class_id), sql_int(group), sql_text(token), sql_int(now)})
@@ -482,7 +482,7 @@ bool Store::lease_is_live(int64_t class_id, int group, const std::string& token,
 }
 
 std::optional<Store::Records> Store::records(int64_t class_id, int group) {
-    return transaction([&](Connection& c) -> std::optional<Records> {
+    return reading([&](Connection& c) -> std::optional<Records> {
         const auto rows = c.query("SELECT records, version, saved FROM record_groups "
                                   "WHERE class_id = $1 AND group_no = $2",
                                   {sql_int(class_id), sql_int(group)});
@@ -564,7 +564,7 @@ bool Store::add_history(int64_t class_id, int group, const std::string& token, c
 }
 
 std::string Store::history(int64_t class_id, int group) {
-    return transaction([&](Connection& c) {
+    return reading([&](Connection& c) {
         std::string text;
         for (const SqlRow& r : c.query("SELECT lines FROM group_history WHERE class_id = $1 AND group_no = $2 "
                                        "ORDER BY id",

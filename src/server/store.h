@@ -154,7 +154,9 @@ private:
     std::unique_ptr<Connection> borrow();
     void give_back(std::unique_ptr<Connection> connection);
     template <typename F>
-    auto transaction(F&& work);
+    auto transaction(F&& work, bool write = true);
+    template <typename F>
+    auto reading(F&& work) { return transaction(std::forward<F>(work), false); }
     void migrate();
 };
 
