@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <regex>
@@ -131,6 +132,8 @@ const char* content_type_of(const std::string& name) {
 }
 
 bool read_whole_file(const std::string& path, std::string& out) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream s;
@@ -304,18 +307,21 @@ struct SchoolServer::Impl {
 
         teacher_routes();
 
-        // The web page: the files of the site directory, by name (no
-        // folders), compressed when the browser takes it and the build made
-        // a compressed copy.
-        http.Get("/([A-Za-z0-9_-][A-Za-z0-9._-]{0,100})?", [this](const httplib::Request& req,
-                                                                   httplib::Response& res) {
+        // The web page: the files of the site directory and of its folders
+        // one deep, by name (no name starts with a dot, so none climbs out),
+        // compressed when the browser takes it and the build made a
+        // compressed copy.
+        http.Get("/((?:[A-Za-z0-9_-][A-Za-z0-9._-]{0,100}/)?[A-Za-z0-9_-][A-Za-z0-9._-]{0,100})?",
+                 [this](const httplib::Request& req, httplib::Response& res) {
             std::string name = req.matches[1];
             if (name.empty()) name = "index.html";
-            if (name.find("..") != std::string::npos) return send_error(res, 404, "Not found.");
             const std::string path = options.site_dir + "/" + name;
             std::string bytes;
-            const bool gzip = req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
-            if (gzip && read_whole_file(path + ".gz", bytes)) {
+            const std::string accepted = req.get_header_value("Accept-Encoding");
+            if (accepted.find("br") != std::string::npos && read_whole_file(path + ".br", bytes)) {
+                res.set_header("Content-Encoding", "br");
+                res.set_header("Vary", "Accept-Encoding");
+            } else if (accepted.find("gzip") != std::string::npos && read_whole_file(path + ".gz", bytes)) {
                 res.set_header("Content-Encoding", "gzip");
                 res.set_header("Vary", "Accept-Encoding");
             } else if (!read_whole_file(path, bytes)) {

@@ -161,8 +161,15 @@ TEST_P(ServerApi, ChildrenSeeTheirClassOnly) {
     const Reply page = s->call("GET", "/?class=" + code4);
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.header("Referrer-Policy"), "no-referrer");
-    EXPECT_EQ(s->call("GET", "/page.js").status, 200);
-    EXPECT_EQ(s->call("GET", "/..%2Fetc%2Fpasswd").status, 404);
+    // The page's files, its folders' too, compressed for a browser that takes it.
+    EXPECT_EQ(s->call("GET", "/page.js").body, "// page\n");
+    const Reply compressed = s->call("GET", "/page.js", {{"Accept-Encoding", "gzip, deflate, br"}});
+    EXPECT_EQ(compressed.header("Content-Encoding"), "gzip");
+    EXPECT_EQ(compressed.header("Content-Type"), "text/javascript; charset=utf-8");
+    EXPECT_EQ(s->call("GET", "/speech/voice.js").body, "// voice\n");
+    for (const char* outside : {"/speech", "/..%2Fetc%2Fpasswd", "/../etc/passwd", "/speech/../../etc/passwd",
+                                "/.hidden", "/nothing.js"})
+        EXPECT_EQ(s->call("GET", outside).status, 404) << outside;
 }
 
 TEST_P(ServerApi, OneDeviceAtATime) {

@@ -80,6 +80,9 @@ RunningServer::RunningServer(const std::string& engine) {
     std::filesystem::create_directories(site_);
     std::ofstream(site_ + "/index.html") << "<!doctype html><title>page</title>";
     std::ofstream(site_ + "/page.js") << "// page\n";
+    std::ofstream(site_ + "/page.js.gz") << "compressed";
+    std::filesystem::create_directories(site_ + "/speech");
+    std::ofstream(site_ + "/speech/voice.js") << "// voice\n";
     server::ServerOptions options;
     options.site_dir = site_;
     options.clock = [this] { return clock.load(); };
