@@ -106,6 +106,7 @@ void device(int port, const std::string& code, int group, int slot, GroupTurn& t
     httplib::Client c("127.0.0.1", port);
     c.set_connection_timeout(10);
     c.set_tcp_nodelay(true);
+    c.set_decompress(false);
     c.set_read_timeout(30);
     timed(c, "GET", "/?class=" + code, {{"Accept-Encoding", "gzip"}}, "", "", 200);
     timed(c, "GET", "/page.js", {{"Accept-Encoding", "gzip"}}, "", "", 200);

@@ -331,7 +331,18 @@ struct SchoolServer::Impl {
             // new version reaches the classroom.
             if (name == "index.html" || name == "sw.js" || name == "teacher.html")
                 res.set_header("Cache-Control", "no-cache");
-            res.set_content(bytes, content_type_of(name));
+            if (res.has_header("Content-Encoding")) {
+                // Given as a provider of known length, which the HTTP
+                // library sends as it is rather than compressing it again.
+                auto data = std::make_shared<std::string>(std::move(bytes));
+                res.set_content_provider(data->size(), content_type_of(name),
+                                         [data](size_t offset, size_t length, httplib::DataSink& sink) {
+                                             sink.write(data->data() + offset, length);
+                                             return true;
+                                         });
+            } else {
+                res.set_content(bytes, content_type_of(name));
+            }
         });
     }
 

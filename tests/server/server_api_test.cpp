@@ -165,6 +165,8 @@ TEST_P(ServerApi, ChildrenSeeTheirClassOnly) {
     EXPECT_EQ(s->call("GET", "/page.js").body, "// page\n");
     const Reply compressed = s->call("GET", "/page.js", {{"Accept-Encoding", "gzip, deflate, br"}});
     EXPECT_EQ(compressed.header("Content-Encoding"), "gzip");
+    EXPECT_EQ(compressed.body, "compressed") << "the compressed copy as it is, not compressed again";
+    EXPECT_EQ(compressed.headers.count("Content-Encoding"), 1u);
     EXPECT_EQ(compressed.header("Content-Type"), "text/javascript; charset=utf-8");
     EXPECT_EQ(s->call("GET", "/speech/voice.js").body, "// voice\n");
     for (const char* outside : {"/speech", "/..%2Fetc%2Fpasswd", "/../etc/passwd", "/speech/../../etc/passwd",

@@ -117,6 +117,8 @@ Reply RunningServer::call(const std::string& method, const std::string& path, co
                           const std::string& body, const std::string& type) {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(60);
+    // The bytes as sent: a compressed file stays compressed.
+    client.set_decompress(false);
     httplib::Result r = method == "GET"    ? client.Get(path, headers)
                         : method == "POST"   ? client.Post(path, headers, body, type)
                         : method == "PUT"    ? client.Put(path, headers, body, type)
