@@ -94,6 +94,31 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
           RENAME tallybrook)
 endif()
 
+# --- The school server ---------------------------------------------------------
+# The server, its manual page and its systemd unit; the web page it serves
+# is installed from a web build given in TALLYBROOK_WEB_SITE
+# (build-web/site), which the native build cannot make itself.
+set(TALLYBROOK_WEB_SITE "" CACHE PATH "A built web page (build-web/site) to install for the school server")
+if(TARGET tallybrook-server)
+  install(TARGETS tallybrook-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(SERVER_MANUAL_PAGE ${CMAKE_SOURCE_DIR}/doc/tallybrook-server.8)
+  if(GZIP_PROGRAM)
+    add_custom_command(
+      OUTPUT ${CMAKE_BINARY_DIR}/tallybrook-server.8.gz
+      COMMAND ${GZIP_PROGRAM} -9 -n -c ${SERVER_MANUAL_PAGE} > ${CMAKE_BINARY_DIR}/tallybrook-server.8.gz
+      DEPENDS ${SERVER_MANUAL_PAGE}
+      COMMENT "Compressing the server's manual page")
+    add_custom_target(tallybrook_server_manual ALL DEPENDS ${CMAKE_BINARY_DIR}/tallybrook-server.8.gz)
+    set(SERVER_MANUAL_PAGE ${CMAKE_BINARY_DIR}/tallybrook-server.8.gz)
+  endif()
+  install(FILES ${SERVER_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+  # Debian 12 keeps the units of packages in /lib/systemd/system.
+  install(FILES data/tallybrook-server.service DESTINATION /lib/systemd/system)
+  if(TALLYBROOK_WEB_SITE)
+    install(DIRECTORY ${TALLYBROOK_WEB_SITE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tallybrook/site)
+  endif()
+endif()
+
 # --- Debian package ----------------------------------------------------------
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallybrook)
@@ -107,7 +132,11 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 and multiplication, which number is more, telling the time, fractions and\n\
 word problems. A child signs in by name and works through sets of four\n\
 problems; three or four right answers move the child up a level. Parents\n\
-and teachers can follow each child's progress and change levels.")
+and teachers can follow each child's progress and change levels.\n\
+.\n\
+For schools, tallybrook-server serves the web page and keeps every class's\n\
+records (SQLite, or PostgreSQL for a district), with a teacher's page for\n\
+class lists, reports and records files, and a systemd unit.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Tallybrook developers <developers@tallybrook.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -38,7 +38,8 @@ for f in usr/bin/tallybrook "$module" \
          usr/share/doc/tallybrook/copyright usr/share/doc/tallybrook/changelog.gz \
          usr/share/doc/tallybrook/screenshots/main-menu.png \
          usr/share/icons/hicolor/16x16/apps/tallybrook.png usr/share/icons/hicolor/48x48/apps/tallybrook.png \
-         usr/share/icons/hicolor/256x256/apps/tallybrook.png; do
+         usr/share/icons/hicolor/256x256/apps/tallybrook.png \
+         usr/bin/tallybrook-server usr/share/man/man8/tallybrook-server.8.gz lib/systemd/system/tallybrook-server.service; do
   [ -f "$root/$f" ] || { echo "check_package: $f is missing" >&2; exit 1; }
 done
 desktop-file-validate "$root/usr/share/applications/org.tallybrook.tallybrook.desktop"
@@ -50,7 +51,7 @@ for words in "GPL-3+" "/usr/share/common-licenses/GPL-3" "originally created by 
 done
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2 libpng16 libc6 libstdc++6; do
+for lib in libsdl2 libpng16 libc6 libstdc++6 libsodium libpq5 libqrencode libcpp-httplib libsqlite3; do
   case "$depends" in *"$lib"*) ;; *) echo "check_package: Depends lacks $lib: $depends" >&2; exit 1 ;; esac
 done
 for p in $(echo "$depends" | tr ',' '\n' | sed 's/[ (].*//;s/^ *//'); do

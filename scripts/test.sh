@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh --tests
 ./scripts/build.sh dev
 ctest --preset dev
+# The school server's tests once more on a real PostgreSQL, a scratch cluster
+# that pg_virtualenv makes for them and drops after.
+pg_virtualenv -- sh -c 'TALLYBROOK_TEST_POSTGRES="host=$PGHOST port=$PGPORT dbname=$PGDATABASE user=$PGUSER password=$PGPASSWORD" ctest --preset dev -L server'
 # The web page in headless Chromium, with Debian's own Python and selenium.
 # Its browser tests play the program in real time and mostly wait, so they
 # run while the sanitizer build compiles; their output follows once both

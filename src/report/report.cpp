@@ -117,6 +117,19 @@ RecordsReport read_records_report(const std::string& path) {
                          " bytes long, more than a records file can be";
         return report;
     }
+    // A history much larger than years of sets is read only in part.
+    constexpr size_t HISTORY_READ_LIMIT = 8 << 20;
+    std::vector<uint8_t> history;
+    const bool has_history = pc::read_file(history_path_for(path), history, HISTORY_READ_LIMIT);
+    RecordsReport read = records_report_from_bytes(
+        path, bytes, info.st_mtime, has_history ? std::string(history.begin(), history.end()) : std::string());
+    return read;
+}
+
+RecordsReport records_report_from_bytes(const std::string& name, const std::vector<uint8_t>& bytes,
+                                        std::time_t saved, const std::string& history_text) {
+    RecordsReport report;
+    report.path = printable_text(name);
     // The program always writes the whole table. An empty file is the state
     // before anyone signed in; any other size means the file was cut short
     // or something was added to it, and its numbers cannot be trusted.
@@ -126,10 +139,10 @@ RecordsReport read_records_report(const std::string& path) {
                          std::to_string(TABLE_SIZE) + " belong";
         return report;
     }
-    static StudentTable table;
+    StudentTable table{};
     decode_table(bytes, table);
     report.readable = true;
-    report.saved = info.st_mtime;
+    report.saved = saved;
     for (const StudentRecord& record : table.records) {
         if (record_is_empty(record)) continue;
         StudentProgress student;
@@ -140,11 +153,7 @@ RecordsReport read_records_report(const std::string& path) {
         for (int row = 0; row < ACTIVITY_ROWS; ++row) student.activities[row] = activity_progress(record, row);
         report.students.push_back(student);
     }
-    // A history much larger than years of sets is read only in part.
-    constexpr size_t HISTORY_READ_LIMIT = 8 << 20;
-    std::vector<uint8_t> history;
-    if (pc::read_file(history_path_for(path), history, HISTORY_READ_LIMIT))
-        add_history(report, std::string(history.begin(), history.end()));
+    if (!history_text.empty()) add_history(report, history_text);
     return report;
 }
 

@@ -73,6 +73,12 @@ struct RecordsReport {
 // sets of another child than the one now in the record, are passed over.
 RecordsReport read_records_report(const std::string& path);
 
+// The same from bytes held in memory: `name` stands for the file's path,
+// `saved` for when it was written, `history_text` for its progress history
+// ("" when there is none).
+RecordsReport records_report_from_bytes(const std::string& name, const std::vector<uint8_t>& bytes,
+                                        std::time_t saved, const std::string& history_text);
+
 // Reads the history's text into a report of the same records file.
 void add_history(RecordsReport& report, const std::string& history_text);
 
