@@ -9,7 +9,7 @@ set -e
 PLAY_PACKAGES="build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libespeak-ng-dev hershey-fonts-data console-setup-linux"
 # The school server (tallybrook-server) is built with the package and the
 # tests; playing does not need it.
-SERVER_PACKAGES="libcpp-httplib-dev libsodium-dev libqrencode-dev libsqlite3-dev libpq-dev"
+SERVER_PACKAGES="libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libqrencode-dev libsqlite3-dev libpq-dev"
 PACKAGE_PACKAGES="file $SERVER_PACKAGES"
 TEST_PACKAGES="ccache libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils clang appstream desktop-file-utils lintian chromium poppler-utils $SERVER_PACKAGES postgresql postgresql-common"
 # The web page: its build (Emscripten) and the browser its tests drive.

@@ -100,6 +100,9 @@ TEST(ServerJson, FlatObjectsOnly) {
                             "{\"a\":\"tab\there\"}", "{a:1}"})
         EXPECT_FALSE(server::parse_flat_object(bad)) << bad;
     EXPECT_EQ(server::json_string("<a href=\"x\">&\n"), "\"\\u003ca href=\\\"x\\\"\\u003e\\u0026\\n\"");
+    // A byte that is not UTF-8 (a name from an old file) still gives JSON.
+    EXPECT_EQ(server::json_string("Zo\xeb"), "\"Zo\xef\xbf\xbd\"");
+    EXPECT_FALSE(server::parse_flat_object("{\"a\":\"Zo\xeb\"}"));
 }
 
 } // namespace
