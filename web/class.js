@@ -37,9 +37,11 @@
   // to the page: it tries again later.
   function NetworkError(text) { this.message = text; }
 
+  // Every change goes out with keepalive: one made as the page closes (the
+  // program's last save) still reaches the server.
   function request(method, url, options) {
     options = options || {};
-    var init = { method: method, headers: options.headers || {}, cache: 'no-store', keepalive: !!options.keepalive };
+    var init = { method: method, headers: options.headers || {}, cache: 'no-store', keepalive: method !== 'GET' };
     if (options.body !== undefined) init.body = options.body;
     return fetch(url, init).then(function (response) {
       if (response.status >= 500) throw new NetworkError('the server answered ' + response.status);
@@ -102,7 +104,7 @@
     var pending = null;         // records bytes not yet acknowledged
     var history = '';           // history lines not yet acknowledged
     var historyRead = 0;        // bytes of the history file already taken into `history`
-    var sending = false;
+    var sending = null;         // the send under way (a promise)
     var retryMs = RETRY_FIRST_MS;
     var retryTimer = 0;
     var renewTimer = 0;
@@ -176,11 +178,10 @@
 
     // --- Taking the group ----------------------------------------------------
 
-    function takeLease(keepalive) {
+    function takeLease() {
       return request('POST', api + '/groups/' + shared.group + '/lease', {
         headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ device: device }),
-        keepalive: keepalive
+        body: JSON.stringify({ device: device })
       }).then(function (response) {
         return json(response).then(function (answer) {
           if (response.status === 409) return { refused: true };
@@ -206,7 +207,7 @@
       keptKey = 'tallybrook-class-' + code + '-' + child.group;
       note.textContent = 'Loading the records of ' + child.first + '\u2026';
       env.openSound();
-      takeLease(false).then(function (taken) {
+      takeLease().then(function (taken) {
         if (taken.refused) {
           chosen = null;
           refused(ELSEWHERE);
@@ -354,9 +355,9 @@
     // With no lease (it was never taken, or it lapsed while the server was
     // away) the lease is taken first: the server's version must still be the
     // one this device's records grew from.
-    function withLease(keepalive) {
+    function withLease() {
       if (shared.lease) return Promise.resolve(true);
-      return takeLease(keepalive).then(function (taken) {
+      return takeLease().then(function (taken) {
         if (taken.refused) {
           stopPlaying(ELSEWHERE);
           return false;
@@ -369,12 +370,11 @@
       });
     }
 
-    function putRecords(bytes, keepalive) {
+    function putRecords(bytes) {
       return request('PUT', api + '/groups/' + shared.group + '/records', {
         headers: { 'Tallybrook-Lease': shared.lease, 'Tallybrook-Base-Version': String(shared.base),
                    'Content-Type': 'application/octet-stream' },
-        body: bytes,
-        keepalive: keepalive
+        body: bytes
       }).then(function (response) {
         return json(response).then(function (answer) {
           if (response.status === 423) {
@@ -399,11 +399,10 @@
       });
     }
 
-    function postHistory(text, keepalive) {
+    function postHistory(text) {
       return request('POST', api + '/groups/' + shared.group + '/history', {
         headers: { 'Tallybrook-Lease': shared.lease, 'Content-Type': 'text/plain; charset=utf-8' },
-        body: text,
-        keepalive: keepalive
+        body: text
       }).then(function (response) {
         if (response.status === 423) {
           shared.lease = null;
@@ -415,19 +414,20 @@
       });
     }
 
-    function send(keepalive) {
-      if (sending || shared.stopped || (!pending && !history)) return Promise.resolve();
-      sending = true;
+    // One send at a time; a send asked for meanwhile follows it.
+    function send() {
+      if (sending) return sending.then(function () { return send(); });
+      if (shared.stopped || (!pending && !history)) return Promise.resolve();
       var bytes = pending;
       var lines = history;
-      return withLease(keepalive).then(function (ok) {
-        if (ok && bytes) return putRecords(bytes, keepalive);
+      sending = withLease().then(function (ok) {
+        if (ok && bytes) return putRecords(bytes);
         return ok;
       }).then(function (ok) {
-        if (ok && lines) return postHistory(lines, keepalive);
+        if (ok && lines) return postHistory(lines);
         return ok;
       }).then(function () {
-        sending = false;
+        sending = null;
         retryMs = RETRY_FIRST_MS;
         if (shared.stopped) return;
         if (shared.offline) {
@@ -435,14 +435,14 @@
           setStatus('');
         }
         keep();
-        if (pending || history) send(keepalive);
       }, function () {
-        sending = false;
+        sending = null;
         shared.offline = true;
         keep();
         setStatus('Not connected to the school server: progress is kept on this device and sent when it answers.');
         retry();
       });
+      return sending;
     }
 
     function renew() {
@@ -451,7 +451,7 @@
         send();
         return;
       }
-      takeLease(false).then(function (taken) {
+      takeLease().then(function (taken) {
         if (taken.refused) stopPlaying(ELSEWHERE);
       }, function () { /* the next minute tries again */ });
     }
@@ -461,7 +461,7 @@
       var lease = shared.lease;
       shared.lease = null;
       request('DELETE', api + '/groups/' + shared.group + '/lease', {
-        headers: { 'Tallybrook-Lease': lease }, keepalive: true
+        headers: { 'Tallybrook-Lease': lease }
       }).catch(function () { /* it lapses by itself */ });
     }
 
@@ -490,7 +490,7 @@
         release();
         return;
       }
-      if (!sending) send(true);
+      if (!sending) send();
     }
 
     openNames();

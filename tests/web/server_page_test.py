@@ -17,6 +17,8 @@ Screenshots of the name buttons and the teacher's class page, at the sizes
 of a desktop, a tablet and a phone in both orientations, go to OUTPUT_DIR.
 """
 
+import csv
+import io
 import json
 import os
 import shutil
@@ -135,10 +137,15 @@ class ServerPageTest(page_test.PageTest):
         cls.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
 
     @classmethod
+    def stop_server(cls):
+        cls.running.kill()
+        cls.running.wait(timeout=30)
+        cls.running.stdout.close()
+
+    @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
-        cls.running.terminate()
-        cls.running.wait(timeout=30)
+        cls.stop_server()
         shutil.rmtree(cls.profile, ignore_errors=True)
         shutil.rmtree(cls.downloads, ignore_errors=True)
         shutil.rmtree(cls.data, ignore_errors=True)
@@ -301,11 +308,11 @@ class ServerPageTest(page_test.PageTest):
         self.open_class()
         self.tap_name_and_sign_in('Ben', ['n', 'y'])
         before = self.server_level(1, 1)
-        self.running.kill()
-        self.running.wait(timeout=30)
+        self.stop_server()
         self.play_a_set()
         self.wait_for('the save kept unsent', lambda: self.class_state()['unsent'])
         self.start_server(self.port)
+        self.teacher.login(TEACHER, PASSWORD)   # whether sessions outlive the server or not
         self.wait_for('the set at the server', lambda: not self.class_state()['unsent'], timeout=90)
         self.assertEqual(self.server_level(1, 1), before + 1)
 
@@ -365,8 +372,10 @@ class ServerPageTest(page_test.PageTest):
             self.driver.switch_to.window(first)
         status, data, _ = self.teacher.call('GET', '/api/teacher/classes/%d/report?format=csv' % self.class_id)
         self.assertEqual(status, 200)
-        ann = [line for line in data.decode().splitlines() if 'Ann' in line and 'Addition' in line]
-        self.assertTrue(ann, data.decode()[:500])
+        rows = list(csv.DictReader(io.StringIO(data.decode('utf-8-sig'))))
+        ann = [row for row in rows if row['Student'] == 'Ann Lee' and row['Activity'] == 'Add']
+        self.assertEqual([int(row['Level']) for row in ann], [self.server_level(1, 0)], rows[:3])
+        self.assertGreater(self.server_level(1, 0), 1)
 
     def test_7_the_teacher_adds_and_deletes_a_child_and_releases_a_lease(self):
         # A lease held by some device: the class view shows it with a Release button.
