@@ -174,7 +174,7 @@
     c.groups.forEach(function (g) {
       var box = element('section', null, 'group');
       var head = element('h4', 'Group ' + g.group);
-      head.appendChild(element('span', ' \u00b7 saved ' + g.version + (g.version === 1 ? ' time' : ' times'), 'version'));
+      head.appendChild(element('span', ' \u00b7 version ' + g.version, 'version'));
       box.appendChild(head);
 
       var list = element('ul');

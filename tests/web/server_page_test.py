@@ -197,6 +197,11 @@ class ServerPageTest(page_test.PageTest):
         self.assertEqual(status, 200)
         return [g for g in view['groups'] if g['group'] == group][0]
 
+    def child_names(self):
+        """The children's names on the teacher's class page, group by group."""
+        return self.js('return Array.from(document.querySelectorAll(".group .child-name"))'
+                       '.map(function (e) { return e.textContent; })')
+
     def layouts(self, name, check):
         for width, height, size in SIZES:
             self.driver.set_window_size(width, height)
@@ -353,8 +358,7 @@ class ServerPageTest(page_test.PageTest):
         self.driver.find_elements(By.CSS_SELECTOR, '#class-list button')[0].click()
         self.wait_for('the class', lambda: self.driver.find_elements(By.CSS_SELECTOR, '.group'))
         self.assertEqual(self.driver.find_element(By.ID, 'class-title').text, 'Room 4 <b>&</b>')
-        names = [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, '.group .child-name')]
-        self.assertEqual(names, ['Ann Lee', 'Ben Ode', 'Cara Moss', 'Dev Patel'])
+        self.assertEqual(self.child_names(), ['Ann Lee', 'Ben Ode', 'Cara Moss', 'Dev Patel'])
         self.assertIn('?class=' + self.code, self.driver.find_element(By.ID, 'class-address').text)
         self.layouts('teacher-class', lambda size: self.fits('#class-view button', size))
 
@@ -391,8 +395,7 @@ class ServerPageTest(page_test.PageTest):
         # A child typed in, with a name that is markup.
         self.driver.find_element(By.ID, 'add-first').send_keys('<i>Eve</i>')
         self.driver.find_element(By.ID, 'add-last').send_keys('Ray', Keys.ENTER)
-        self.wait_for('the new child', lambda: any('<i>Eve</i>' in e.text for e in self.driver.find_elements(
-            By.CSS_SELECTOR, '.group .child-name')))
+        self.wait_for('the new child', lambda: '<i>Eve</i> Ray' in self.child_names())
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '.group i'), [])
 
         # Deleting asks first; no answer deletes nothing.
@@ -404,10 +407,11 @@ class ServerPageTest(page_test.PageTest):
         dialog = self.driver.find_element(By.ID, 'confirm-dialog')
         self.assertIn('records are deleted too', dialog.text)
         self.driver.find_element(By.ID, 'confirm-no').click()
-        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '.group li')), 5)
+        self.assertEqual(len(self.child_names()), 5)
         delete_button().click()
         self.driver.find_element(By.ID, 'confirm-yes').click()
-        self.wait_for('the child gone', lambda: len(self.driver.find_elements(By.CSS_SELECTOR, '.group li')) == 4)
+        self.wait_for('the child gone', lambda: '<i>Eve</i> Ray' not in self.child_names())
+        self.assertEqual(self.child_names(), ['Ann Lee', 'Ben Ode', 'Cara Moss', 'Dev Patel'])
 
 
 def encode_table(table):
