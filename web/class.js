@@ -128,7 +128,8 @@
       children.forEach(function (child) {
         var b = document.createElement('button');
         b.type = 'button';
-        b.className = 'name';
+        // A long first name is set smaller, to stay whole on a phone.
+        b.className = child.first.length > 10 ? 'name long' : 'name';
         var first = document.createElement('span');
         first.className = 'first';
         first.textContent = child.first;

@@ -41,7 +41,9 @@ from page_test import decode_records, record_name, slot_level, SLOT_ADD  # noqa:
 
 SITE_DIR, BUILD_DIR, OUTPUT_DIR = (None, None, None)
 TEACHER, PASSWORD = 'mrs.day', 'a long enough password'
-ROSTER = 'first,last\nAnn,Lee\nBen,Ode\nCara,Moss\nDev,Patel\n'   # group 1: Ann, Ben, Cara; group 2: Dev
+# Group 1: Ann, Ben, Cara; group 2: Dev and the longest name the records hold.
+ROSTER = 'first,last\nAnn,Lee\nBen,Ode\nCara,Moss\nDev,Patel\nAlexandrina-Maria,Featherstonehaugh\n'
+NAMES = ['Ann Lee', 'Ben Ode', 'Cara Moss', 'Dev Patel', 'Alexandrina-Maria Featherstonehaugh']
 ELSEWHERE = 'Your group is playing on another device.'
 SIZES = [(1280, 800, 'desktop'), (1024, 768, 'tablet-landscape'), (768, 1024, 'tablet-portrait'),
          (390, 844, 'phone-portrait'), (844, 390, 'phone-landscape')]
@@ -107,7 +109,7 @@ class ServerPageTest(page_test.PageTest):
         cls.class_id, cls.code = made['id'], made['code']
         status, report = cls.teacher.json('POST', '/api/teacher/classes/%d/roster' % cls.class_id, ROSTER,
                                           {'Content-Type': 'text/csv'})
-        assert status == 200 and len(report['added']) == 4, (status, report)
+        assert status == 200 and len(report['added']) == 5, (status, report)
         cls.groups = {(c['first']): c['group'] for c in report['added']}
         page_test.OUTPUT_DIR = OUTPUT_DIR
         cls.start_browser()
@@ -158,7 +160,7 @@ class ServerPageTest(page_test.PageTest):
     def open_class(self):
         self.driver.get(self.base + '?test&class=' + self.code)
         self.wait_for('the names', lambda: self.js(
-            'return document.querySelectorAll("#class-names button.name").length') == 4)
+            'return document.querySelectorAll("#class-names button.name").length') == 5)
         self.sent = 0
 
     def name_button(self, first):
@@ -275,7 +277,7 @@ class ServerPageTest(page_test.PageTest):
         # Another group is free: Dev plays beside Ann.
         back.click()
         self.wait_for('the names again', lambda: self.js(
-            'return document.querySelectorAll("#class-names button.name").length') == 4)
+            'return document.querySelectorAll("#class-names button.name").length') == 5)
         self.sent = 0
         self.tap_name_and_sign_in('Dev', ['y'])
         self.driver.close()
@@ -358,7 +360,7 @@ class ServerPageTest(page_test.PageTest):
         self.driver.find_elements(By.CSS_SELECTOR, '#class-list button')[0].click()
         self.wait_for('the class', lambda: self.driver.find_elements(By.CSS_SELECTOR, '.group'))
         self.assertEqual(self.driver.find_element(By.ID, 'class-title').text, 'Room 4 <b>&</b>')
-        self.assertEqual(self.child_names(), ['Ann Lee', 'Ben Ode', 'Cara Moss', 'Dev Patel'])
+        self.assertEqual(self.child_names(), NAMES)
         self.assertIn('?class=' + self.code, self.driver.find_element(By.ID, 'class-address').text)
         self.layouts('teacher-class', lambda size: self.fits('#class-view button', size))
 
@@ -407,11 +409,11 @@ class ServerPageTest(page_test.PageTest):
         dialog = self.driver.find_element(By.ID, 'confirm-dialog')
         self.assertIn('records are deleted too', dialog.text)
         self.driver.find_element(By.ID, 'confirm-no').click()
-        self.assertEqual(len(self.child_names()), 5)
+        self.assertEqual(len(self.child_names()), 6)
         delete_button().click()
         self.driver.find_element(By.ID, 'confirm-yes').click()
         self.wait_for('the child gone', lambda: '<i>Eve</i> Ray' not in self.child_names())
-        self.assertEqual(self.child_names(), ['Ann Lee', 'Ben Ode', 'Cara Moss', 'Dev Patel'])
+        self.assertEqual(self.child_names(), NAMES)
 
 
 def encode_table(table):
