@@ -209,11 +209,7 @@
       note.textContent = 'Loading the records of ' + child.first + '\u2026';
       env.openSound();
       takeLease().then(function (taken) {
-        if (taken.refused) {
-          chosen = null;
-          refused(ELSEWHERE);
-          return null;
-        }
+        if (taken.refused) return taken;
         return request('GET', api + '/groups/' + shared.group + '/records', {
           headers: { 'Tallybrook-Lease': shared.lease }
         }).then(function (response) {
@@ -222,11 +218,15 @@
           return response.arrayBuffer().then(function (buffer) {
             return { version: version, bytes: new Uint8Array(buffer) };
           });
-        }).then(function (got) { playOnline(got.version, got.bytes); });
-      }).catch(function () {
-        if (!chosen) return;
-        playOffline();
-      });
+        });
+      }).then(function (got) {
+        if (got.refused) {
+          chosen = null;
+          refused(ELSEWHERE);
+        } else {
+          playOnline(got.version, got.bytes);
+        }
+      }, playOffline);
     }
 
     // The server's records, or this browser's unsent save when it was made
