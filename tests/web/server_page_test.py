@@ -199,6 +199,27 @@ class ServerPageTest(page_test.PageTest):
         self.assertEqual(status, 200)
         return [g for g in view['groups'] if g['group'] == group][0]
 
+    def wait_for(self, what, check, timeout=page_test.STEP_TIMEOUT):
+        end = time.time() + timeout
+        while time.time() < end:
+            value = check()
+            if value:
+                return value
+            time.sleep(0.05)
+        self.fail('timed out waiting for %s; the page says %r; the trace ends with %s' % (
+            what, self.js('return document.body ? document.body.innerText.slice(0, 600) : ""'),
+            self.js('return window.tallybrook ? window.tallybrook.trace.slice(-8) : []')))
+
+    def open_teacher_class(self):
+        """The teacher's page of the class, signed in."""
+        self.driver.get(self.base + 'teacher.html#class=%d' % self.class_id)
+        self.wait_for('the page', lambda: self.js(
+            'return !document.getElementById("login-view").hidden || !document.getElementById("class-view").hidden'))
+        if self.driver.find_element(By.ID, 'login-name').is_displayed():
+            self.driver.find_element(By.ID, 'login-name').send_keys(TEACHER)
+            self.driver.find_element(By.ID, 'login-password').send_keys(PASSWORD, Keys.ENTER)
+        self.wait_for('the class', lambda: self.driver.find_elements(By.CSS_SELECTOR, '.group'))
+
     def child_names(self):
         """The children's names on the teacher's class page, group by group."""
         return self.js('return Array.from(document.querySelectorAll(".group .child-name"))'
@@ -385,10 +406,11 @@ class ServerPageTest(page_test.PageTest):
 
     def test_7_the_teacher_adds_and_deletes_a_child_and_releases_a_lease(self):
         # A lease held by some device: the class view shows it with a Release button.
+        for group in (1, 2):
+            self.teacher.call('POST', '/api/teacher/classes/%d/groups/%d/release' % (self.class_id, group))
         status, _ = Api(self.root).json('POST', '/api/play/%s/groups/2/lease' % self.code, {'device': 'cart-7'})
         self.assertEqual(status, 200)
-        self.driver.refresh()
-        self.wait_for('the class', lambda: self.driver.find_elements(By.CSS_SELECTOR, '.group'))
+        self.open_teacher_class()
         release = self.driver.find_elements(By.CSS_SELECTOR, '.group .release')
         self.assertEqual(len(release), 1)
         release[0].click()
