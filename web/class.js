@@ -128,13 +128,13 @@
       children.forEach(function (child) {
         var b = document.createElement('button');
         b.type = 'button';
-        // A long first name is set smaller, to stay whole on a phone.
-        b.className = child.first.length > 10 ? 'name long' : 'name';
+        b.className = 'name';
         var first = document.createElement('span');
-        first.className = 'first';
+        // A long name is set smaller, to stay whole on a phone.
+        first.className = child.first.length > 10 ? 'first long' : 'first';
         first.textContent = child.first;
         var last = document.createElement('span');
-        last.className = 'last';
+        last.className = child.last.length > 14 ? 'last long' : 'last';
         last.textContent = child.last;
         b.appendChild(first);
         b.appendChild(last);
@@ -346,9 +346,11 @@
       clearInterval(historyTimer);
       if (retryTimer) clearTimeout(retryTimer);
       setStatus('');
-      // Records the server refused as stale can never be sent.
+      // Records the server refused as stale can never be sent; the group is
+      // free for the device that plays on its records as they are now.
       if (text === CHANGED) {
         try { window.localStorage.removeItem(keptKey); } catch (e) { /* nothing kept */ }
+        release();
       }
       env.stop(text);
     }

@@ -65,6 +65,8 @@ class Api:
             headers['Content-Type'] = 'application/json'
         elif isinstance(body, str):
             body = body.encode()
+        elif body is None and method != 'GET':
+            body = b''   # a length of 0, as a browser sends
         if self.cookie:
             headers['Cookie'] = self.cookie
         if self.csrf and method != 'GET':
@@ -363,11 +365,13 @@ class ServerPageTest(page_test.PageTest):
         self.assertEqual(self.group_view(2)['version'], version)
         self.assertEqual(self.server_level(2, 0), level)
         self.assertIsNone(self.js('return localStorage.getItem(arguments[0])', 'tallybrook-class-%s-2' % self.code))
+        self.wait_for('the group let go', lambda: self.group_view(2)['lease'] is None)
 
     # --- The teacher's side ------------------------------------------------------
 
     def test_6_the_teachers_page_shows_the_class_and_its_report(self):
-        self.teacher.call('POST', '/api/teacher/classes/%d/groups/2/release' % self.class_id)
+        status, _, _ = self.teacher.call('POST', '/api/teacher/classes/%d/groups/2/release' % self.class_id)
+        self.assertEqual(status, 204)
         self.driver.get(self.base + 'teacher.html')
         self.wait_for('the sign-in', lambda: self.driver.find_element(By.ID, 'login-name').is_displayed())
         self.driver.find_element(By.ID, 'login-name').send_keys(TEACHER)
@@ -407,7 +411,8 @@ class ServerPageTest(page_test.PageTest):
     def test_7_the_teacher_adds_and_deletes_a_child_and_releases_a_lease(self):
         # A lease held by some device: the class view shows it with a Release button.
         for group in (1, 2):
-            self.teacher.call('POST', '/api/teacher/classes/%d/groups/%d/release' % (self.class_id, group))
+            status, _, _ = self.teacher.call('POST', '/api/teacher/classes/%d/groups/%d/release' % (self.class_id, group))
+            self.assertEqual(status, 204)
         status, _ = Api(self.root).json('POST', '/api/play/%s/groups/2/lease' % self.code, {'device': 'cart-7'})
         self.assertEqual(status, 200)
         self.open_teacher_class()
