@@ -214,6 +214,7 @@ class ServerPageTest(page_test.PageTest):
 
     def open_teacher_class(self):
         """The teacher's page of the class, signed in."""
+        self.driver.get('about:blank')   # the same address again would only move to its fragment
         self.driver.get(self.base + 'teacher.html#class=%d' % self.class_id)
         self.wait_for('the page', lambda: self.js(
             'return !document.getElementById("login-view").hidden || !document.getElementById("class-view").hidden'))
