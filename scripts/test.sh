@@ -19,7 +19,10 @@ pg_virtualenv -- sh -c 'TALLYBROOK_TEST_POSTGRES="host=$PGHOST port=$PGPORT dbna
 browser_log=build-web/browser-tests.log
 (
   /usr/bin/python3 tests/web/page_test.py build-web/site build/tallybrook build-web/test-output &&
-  /usr/bin/python3 tests/web/app_test.py build-web/site
+  /usr/bin/python3 tests/web/app_test.py build-web/site &&
+  # A class on the school server: the real server of the dev build, the
+  # page and the teacher's page.
+  /usr/bin/python3 tests/web/server_page_test.py build-web/site build build-web/test-output
 ) > "$browser_log" 2>&1 &
 browser_tests=$!
 ./scripts/build.sh sanitize

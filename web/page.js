@@ -11,6 +11,10 @@
 // save made as the tab closes is never lost to an unfinished IndexedDB copy.
 // The next start takes the newer of the two. One tab plays a set of records
 // at a time (a Web Lock); another says so and offers to take over.
+//
+// With ?class=CODE the page is a class's page on the school server
+// (class.js): the child taps their name, and the records are the group's on
+// the server, kept in memory here and sent after every save.
 (function () {
   'use strict';
 
@@ -40,6 +44,7 @@
   var params = new URLSearchParams(window.location.search);
   var adapter = (params.get('adapter') || 'vga').toLowerCase();
   var testing = params.has('test');
+  var classCode = params.get('class');
   var unknownAdapter = ADAPTERS.indexOf(adapter) < 0 ? adapter : null;
   if (unknownAdapter !== null) adapter = 'vga';
 
@@ -74,12 +79,14 @@
     storedSaves: 0,       // ... of which IndexedDB holds the last
     scale: null,          // {x, y}: device pixels per picture pixel
     lock: 'none',         // 'held', 'elsewhere', 'none' (no Web Locks)
-    persisted: null
+    persisted: null,
+    classMode: null       // in a class: what class.js knows (group, lease, version, unsent)
   };
 
   var state = {
     ready: false, startAsked: false, started: false, ended: false,
-    replacing: false, stopped: false, storing: Promise.resolve()
+    replacing: false, stopped: false, storing: Promise.resolve(),
+    runtime: false   // in a class: the program is loaded (its files are in memory)
   };
 
   function say(text) {
@@ -404,6 +411,15 @@
   function store() {
     if (state.stopped) return state.storing;   // another tab plays these records now
     var FS = Module.FS;
+    if (classMode) {
+      // In a class the server keeps the records (and this browser a copy).
+      if (FS.analyzePath(RECORDS_PATH).exists) {
+        page.saves += 1;
+        page.storedSaves = page.saves;
+        classMode.saved(FS.readFile(RECORDS_PATH));
+      }
+      return state.storing;
+    }
     if (FS.analyzePath(RECORDS_PATH).exists) {
       page.saves += 1;
       writeStorage(KEPT_COPY, JSON.stringify({ saves: page.saves, bytes: toBase64(FS.readFile(RECORDS_PATH)) }));
@@ -609,7 +625,10 @@
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') pageHidden();
   });
-  window.addEventListener('pagehide', pageHidden);
+  window.addEventListener('pagehide', function () {
+    pageHidden();
+    if (classMode) classMode.leaving();
+  });
 
   // --- One tab at a time -----------------------------------------------------
   // The tab that plays holds a Web Lock while it lives. Another tab says the
@@ -835,6 +854,7 @@
   // --- Start and end ---------------------------------------------------------
 
   function onStartKey(event) {
+    if (classCode && !state.ready) return;   // the keys are the name buttons'
     if (event.ctrlKey || event.metaKey || /^F1[12]$/.test(event.key)) return;
     if (event.target && event.target.closest && event.target.closest('dialog, details')) return;
     event.preventDefault();
@@ -895,6 +915,7 @@
     state.ended = true;
     page.storedAtEnd = page.storedSaves === page.saves;
     page.status = status;
+    if (classMode) classMode.ended();
     showKeys(0);
     startText.textContent = status === 0 ? 'Goodbye! Press a key to play again.'
                                          : 'The program has stopped. Press a key to start again.';
@@ -937,6 +958,66 @@
     if (file) loadRecords(file);
   });
 
+  // --- In a class ----------------------------------------------------------------
+
+  var classMode = null;
+  var classRecords = null;   // the group's records, once chosen
+
+  // The group's records are chosen: once the program is loaded, it runs on
+  // them (the tap on the name let the sound start).
+  function classBegin(bytes) {
+    classRecords = bytes;
+    if (!state.runtime) return;
+    var FS = Module.FS;
+    FS.writeFile(RECORDS_PATH, bytes);
+    state.ready = true;
+    page.readyMs = performance.now();
+    startBox.hidden = false;
+    askStart();
+  }
+
+  function classStop(text) {
+    state.stopped = true;
+    showKeys(0);
+    if (page.sound) {
+      page.sound.master.gain.value = 0;
+      page.sound.context.suspend();
+    }
+    document.getElementById('elsewhere-text').textContent = text;
+    var back = document.getElementById('play-here');
+    back.textContent = 'Back to the names';
+    back.onclick = function () { window.location.reload(); };
+    elsewhere.hidden = false;
+    startBox.hidden = true;
+  }
+
+  if (classCode) {
+    play.hidden = true;
+    document.getElementById('load').hidden = true;
+    document.querySelector('footer .hint').hidden = true;
+    classMode = window.TallybrookClass.start(classCode, {
+      say: say,
+      toBase64: toBase64,
+      fromBase64: fromBase64,
+      recordsFileOk: function (bytes) { return state.runtime ? recordsFileOk(bytes) : bytes.length <= 4096; },
+      openSound: openSound,
+      begin: function (bytes) {
+        play.hidden = false;
+        fit();
+        classBegin(bytes);
+      },
+      stop: classStop,
+      currentRecords: function () {
+        return state.runtime && Module.FS.analyzePath(RECORDS_PATH).exists ? Module.FS.readFile(RECORDS_PATH) : null;
+      },
+      readHistory: function () {
+        var path = RECORDS_PATH + '.history';
+        return state.runtime && Module.FS.analyzePath(path).exists ? Module.FS.readFile(path) : null;
+      }
+    });
+    page.classMode = classMode.shared;
+  }
+
   if (unknownAdapter !== null) {
     say('There is no adapter "' + unknownAdapter + '"; the page shows VGA. The adapters are ' +
         ADAPTERS.join(', ') + '.');
@@ -972,6 +1053,12 @@
     onRuntimeInitialized: function () {
       var FS = Module.FS;
       FS.mkdir(RECORDS_DIR);
+      if (classCode) {
+        FS.chdir(RECORDS_DIR);
+        state.runtime = true;
+        if (classRecords) classBegin(classRecords);
+        return;
+      }
       FS.mount(FS.filesystems.IDBFS, {}, RECORDS_DIR);
       FS.chdir(RECORDS_DIR);
       takeLock({ ifAvailable: true }, function (held) {

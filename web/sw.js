@@ -11,7 +11,8 @@
 // at the next opening and deletes the old build's cache.
 //
 // The records never pass here: they live in the browser's own storage
-// (IndexedDB, localStorage), not in HTTP responses.
+// (IndexedDB, localStorage), and in a class on the school server, whose
+// answers go past this worker to the network.
 'use strict';
 
 var VERSION = '@BUILD_VERSION@';
@@ -82,6 +83,9 @@ self.addEventListener('fetch', function (event) {
   var scope = new URL(self.registration.scope);
   if (url.origin !== scope.origin || url.pathname.indexOf(scope.pathname) !== 0) return;
   var name = url.pathname.slice(scope.pathname.length);
+  // The school server's answers (the class's names, its records, the
+  // teacher's calls) are never kept: they always come from the server.
+  if (name.indexOf('api/') === 0) return;
   if (name === '' && request.mode === 'navigate') name = 'index.html';
   if (Object.prototype.hasOwnProperty.call(VOICE, name)) {
     event.respondWith(caches.open(CACHE).then(function (cache) {
