@@ -33,10 +33,11 @@ if [ "$browser_status" -ne 0 ]; then echo "test.sh: the page's browser tests fai
 ctest --preset sanitize
 # The Debian package as a packager builds it: clang, Release, the flags of
 # dpkg-buildflags, warnings not errors (yet none may show), with the tests
-# asked for; its tests; then lintian, and the package unpacked into a
+# asked for, and the web page that the school server serves; its tests;
+# then lintian, and the package unpacked into a
 # scratch root, checked and played from there.
 ./scripts/package.sh -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTALLYBROOK_TESTS=ON \
-  > build-package.log 2>&1 || { tail -50 build-package.log; exit 1; }
+  "-DTALLYBROOK_WEB_SITE=$(pwd)/build-web/site" > build-package.log 2>&1 || { tail -50 build-package.log; exit 1; }
 if grep -n "warning:" build-package.log; then echo "test.sh: the clang Release build warns" >&2; exit 1; fi
 ctest --preset package
 ./scripts/check_package.sh build-package/tallybrook_*.deb
