@@ -8,6 +8,8 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <string>
+#include <tuple>
 
 #include "records/records_bytes.h"
 #include "records/student_table.h"
@@ -16,58 +18,48 @@ namespace server {
 namespace {
 
 // The schema, step by step. A step is never changed once released: a new
-// one is added. Each engine has its own words for keys and bytes.
+// one is added. Each engine has its own words for a table's own key
+// (@KEY@) and for bytes (@BYTES@).
 struct Migration {
     int version;
-    const char* sqlite;
-    const char* postgres;
+    const char* script;
 };
 
 const Migration migrations[] = {
     {1,
-     R"(CREATE TABLE teachers (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,
+     R"(CREATE TABLE teachers (id @KEY@, name TEXT NOT NULL UNIQUE,
           password_hash TEXT NOT NULL, created BIGINT NOT NULL);
         CREATE TABLE sessions (token_hash TEXT PRIMARY KEY,
           teacher_id BIGINT NOT NULL REFERENCES teachers(id) ON DELETE CASCADE, expires BIGINT NOT NULL);
-        CREATE TABLE login_failures (id INTEGER PRIMARY KEY, name TEXT NOT NULL, address TEXT NOT NULL,
+        CREATE TABLE login_failures (id @KEY@, name TEXT NOT NULL, address TEXT NOT NULL,
           at BIGINT NOT NULL);
         CREATE INDEX login_failures_name ON login_failures (name, at);
         CREATE INDEX login_failures_address ON login_failures (address, at);
-        CREATE TABLE classes (id INTEGER PRIMARY KEY,
+        CREATE TABLE classes (id @KEY@,
           teacher_id BIGINT NOT NULL REFERENCES teachers(id) ON DELETE CASCADE,
           name TEXT NOT NULL, code TEXT NOT NULL UNIQUE, created BIGINT NOT NULL);
         CREATE TABLE record_groups (class_id BIGINT NOT NULL REFERENCES classes(id) ON DELETE CASCADE,
-          group_no INTEGER NOT NULL, records BLOB NOT NULL, version BIGINT NOT NULL, saved BIGINT NOT NULL,
+          group_no INTEGER NOT NULL, records @BYTES@ NOT NULL, version BIGINT NOT NULL, saved BIGINT NOT NULL,
           lease_device TEXT, lease_token TEXT, lease_expires BIGINT, PRIMARY KEY (class_id, group_no));
-        CREATE TABLE children (id INTEGER PRIMARY KEY, class_id BIGINT NOT NULL, group_no INTEGER NOT NULL,
+        CREATE TABLE children (id @KEY@, class_id BIGINT NOT NULL, group_no INTEGER NOT NULL,
           slot INTEGER NOT NULL, first_name TEXT NOT NULL, last_name TEXT NOT NULL,
           UNIQUE (class_id, group_no, slot),
           FOREIGN KEY (class_id, group_no) REFERENCES record_groups (class_id, group_no) ON DELETE CASCADE);
-        CREATE TABLE group_history (id INTEGER PRIMARY KEY, class_id BIGINT NOT NULL, group_no INTEGER NOT NULL,
-          lines BLOB NOT NULL, at BIGINT NOT NULL,
-          FOREIGN KEY (class_id, group_no) REFERENCES record_groups (class_id, group_no) ON DELETE CASCADE);)",
-     R"(CREATE TABLE teachers (id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL UNIQUE,
-          password_hash TEXT NOT NULL, created BIGINT NOT NULL);
-        CREATE TABLE sessions (token_hash TEXT PRIMARY KEY,
-          teacher_id BIGINT NOT NULL REFERENCES teachers(id) ON DELETE CASCADE, expires BIGINT NOT NULL);
-        CREATE TABLE login_failures (id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL, address TEXT NOT NULL,
-          at BIGINT NOT NULL);
-        CREATE INDEX login_failures_name ON login_failures (name, at);
-        CREATE INDEX login_failures_address ON login_failures (address, at);
-        CREATE TABLE classes (id BIGSERIAL PRIMARY KEY,
-          teacher_id BIGINT NOT NULL REFERENCES teachers(id) ON DELETE CASCADE,
-          name TEXT NOT NULL, code TEXT NOT NULL UNIQUE, created BIGINT NOT NULL);
-        CREATE TABLE record_groups (class_id BIGINT NOT NULL REFERENCES classes(id) ON DELETE CASCADE,
-          group_no INTEGER NOT NULL, records BYTEA NOT NULL, version BIGINT NOT NULL, saved BIGINT NOT NULL,
-          lease_device TEXT, lease_token TEXT, lease_expires BIGINT, PRIMARY KEY (class_id, group_no));
-        CREATE TABLE children (id BIGSERIAL PRIMARY KEY, class_id BIGINT NOT NULL, group_no INTEGER NOT NULL,
-          slot INTEGER NOT NULL, first_name TEXT NOT NULL, last_name TEXT NOT NULL,
-          UNIQUE (class_id, group_no, slot),
-          FOREIGN KEY (class_id, group_no) REFERENCES record_groups (class_id, group_no) ON DELETE CASCADE);
-        CREATE TABLE group_history (id BIGSERIAL PRIMARY KEY, class_id BIGINT NOT NULL, group_no INTEGER NOT NULL,
-          lines BYTEA NOT NULL, at BIGINT NOT NULL,
+        CREATE TABLE group_history (id @KEY@, class_id BIGINT NOT NULL, group_no INTEGER NOT NULL,
+          lines @BYTES@ NOT NULL, at BIGINT NOT NULL,
           FOREIGN KEY (class_id, group_no) REFERENCES record_groups (class_id, group_no) ON DELETE CASCADE);)"},
 };
+
+std::string in_words_of(const Engine& engine, std::string script) {
+    const bool pg = engine.postgres();
+    for (const auto& [word, sqlite, postgres] : {std::tuple{"@KEY@", "INTEGER PRIMARY KEY", "BIGSERIAL PRIMARY KEY"},
+                                                 std::tuple{"@BYTES@", "BLOB", "BYTEA"}}) {
+        const std::string with = pg ? postgres : sqlite;
+        for (size_t at = script.find(word); at != std::string::npos; at = script.find(word, at + with.size()))
+            script.replace(at, std::strlen(word), with);
+    }
+    return script;
+}
 
 int64_t to_int(const std::optional<std::string>& cell) { return cell ? std::stoll(*cell) : 0; }
 std::string to_text(const std::optional<std::string>& cell) { return cell ? *cell : std::string(); }
@@ -152,7 +144,7 @@ void Store::migrate() {
             if (engine_->postgres()) c->query("SELECT pg_advisory_xact_lock(271828)");
             const auto done = c->query("SELECT 1 FROM schema_migrations WHERE version = $1", {sql_int(m.version)});
             if (done.empty()) {
-                c->script(engine_->postgres() ? m.postgres : m.sqlite);
+                c->script(in_words_of(*engine_, m.script));
                 c->query("INSERT INTO schema_migrations (version, applied) VALUES ($1, $2)",
                          {sql_int(m.version), sql_int(static_cast<int64_t>(std::time(nullptr)))});
             }
