@@ -124,6 +124,17 @@ def read_equation(trace):
     return {'+': lambda: first + second, '-': lambda: first - second, 'x': lambda: first * second}[sign]()
 
 
+def poll(check, timeout):
+    """check()'s first true value within timeout seconds, else None."""
+    end = time.time() + timeout
+    while time.time() < end:
+        value = check()
+        if value:
+            return value
+        time.sleep(0.05)
+    return None
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     requested = []   # the paths asked for, in order
 
@@ -179,12 +190,9 @@ class PageTest(unittest.TestCase):
         return self.driver.execute_script(script, *args)
 
     def wait_for(self, what, check, timeout=STEP_TIMEOUT):
-        end = time.time() + timeout
-        while time.time() < end:
-            value = check()
-            if value:
-                return value
-            time.sleep(0.05)
+        value = poll(check, timeout)
+        if value:
+            return value
         self.fail('timed out waiting for %s; the trace ends with %s; messages %s' % (
             what, self.trace()[-8:], self.js('return window.tallybrook.messages')))
 

@@ -202,12 +202,9 @@ class ServerPageTest(page_test.PageTest):
         return [g for g in view['groups'] if g['group'] == group][0]
 
     def wait_for(self, what, check, timeout=page_test.STEP_TIMEOUT):
-        end = time.time() + timeout
-        while time.time() < end:
-            value = check()
-            if value:
-                return value
-            time.sleep(0.05)
+        value = page_test.poll(check, timeout)
+        if value:
+            return value
         self.fail('timed out waiting for %s; the page says %r; the trace ends with %s' % (
             what, self.js('return document.body ? document.body.innerText.slice(0, 600) : ""'),
             self.js('return window.tallybrook ? window.tallybrook.trace.slice(-8) : []')))
