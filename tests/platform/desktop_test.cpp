@@ -31,6 +31,17 @@ using namespace pc::detail;
 
 namespace {
 
+// The program's own window opened on `adapter`, read aloud on with `speech`.
+::testing::AssertionResult window_started(int adapter, bool speech = false) {
+    pc::Settings settings;
+    settings.headless = false;
+    settings.adapter = adapter;
+    settings.speech = speech;
+    std::string error;
+    if (pc::start(settings, &error)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << error;
+}
+
 // ---- Keys ----------------------------------------------------------------
 
 TEST(DesktopKeys, KeyPressesGiveTheirBytes) {
@@ -318,11 +329,7 @@ TEST(DesktopChild, DISABLED_DrawBeepAndWaitForTheClose) {
     const char* dir = std::getenv("TALLYBROOK_DESKTOP_CHILD");
     ASSERT_NE(dir, nullptr);
     child_dir = dir;
-    pc::Settings settings;
-    settings.headless = false;
-    settings.adapter = gfx::EGA;
-    std::string error;
-    ASSERT_TRUE(pc::start(settings, &error)) << error;
+    ASSERT_TRUE(window_started(gfx::EGA));
     int driver = gfx::DETECT;
     int mode = 0;
     gfx::initgraph(&driver, &mode, "");
@@ -361,11 +368,7 @@ std::string keys_waiting() {
 TEST(DesktopChild, DISABLED_FullBufferAndKeysTypedBeforeAQuestion) {
     const char* dir = std::getenv("TALLYBROOK_DESKTOP_CHILD");
     ASSERT_NE(dir, nullptr);
-    pc::Settings settings;
-    settings.headless = false;
-    settings.adapter = gfx::VGA;
-    std::string error;
-    ASSERT_TRUE(pc::start(settings, &error)) << error;
+    ASSERT_TRUE(window_started(gfx::VGA));
     type_in_window("abcdefghijklmnopqrst");
     const std::string first = keys_waiting();
     type_in_window("uvw");
@@ -380,11 +383,7 @@ TEST(DesktopChild, DISABLED_FullBufferAndKeysTypedBeforeAQuestion) {
 // A beep, a silence long enough for the sound device to be closed, and a
 // second beep that opens it again.
 TEST(DesktopChild, DISABLED_BeepsAroundALongSilence) {
-    pc::Settings settings;
-    settings.headless = false;
-    settings.adapter = gfx::VGA;
-    std::string error;
-    ASSERT_TRUE(pc::start(settings, &error)) << error;
+    ASSERT_TRUE(window_started(gfx::VGA));
     int driver = gfx::DETECT;
     int mode = 0;
     gfx::initgraph(&driver, &mode, "");
@@ -400,12 +399,7 @@ TEST(DesktopChild, DISABLED_BeepsAroundALongSilence) {
 // Read aloud: a long sentence, cut off after a moment by a short one; then
 // the program waits long enough for the long one to have ended on its own.
 TEST(DesktopChild, DISABLED_SaysASentenceAndCutsItOff) {
-    pc::Settings settings;
-    settings.headless = false;
-    settings.adapter = gfx::VGA;
-    settings.speech = true;
-    std::string error;
-    ASSERT_TRUE(pc::start(settings, &error)) << error;
+    ASSERT_TRUE(window_started(gfx::VGA, true));
     pc::say("Tom has 12 crayons. Mia has 7 crayons. How many crayons do they have together? "
             "Type the answer, and press Enter.");
     pc::delay(600);
@@ -416,12 +410,7 @@ TEST(DesktopChild, DISABLED_SaysASentenceAndCutsItOff) {
 
 // One word problem said to its end (bench/speech_figures.sh records it).
 TEST(DesktopChild, DISABLED_SaysAWordProblem) {
-    pc::Settings settings;
-    settings.headless = false;
-    settings.adapter = gfx::VGA;
-    settings.speech = true;
-    std::string error;
-    ASSERT_TRUE(pc::start(settings, &error)) << error;
+    ASSERT_TRUE(window_started(gfx::VGA, true));
     pc::say("Tom has 12 crayons. Mia has 7 crayons. How many crayons do they have together?");
     pc::delay(8000);
     pc::end_program(0);

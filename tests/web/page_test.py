@@ -162,6 +162,11 @@ class PageTest(unittest.TestCase):
         cls.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
         cls.base = 'http://127.0.0.1:%d/' % cls.server.server_address[1]
+        cls.start_browser()
+
+    @classmethod
+    def start_browser(cls):
+        """Headless Chromium with a profile and a downloads folder of its own."""
         cls.profile = tempfile.mkdtemp(prefix='tallybrook-profile-')
         cls.downloads = tempfile.mkdtemp(prefix='tallybrook-downloads-')
         options = webdriver.ChromeOptions()

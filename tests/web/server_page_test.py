@@ -30,8 +30,6 @@ import unittest
 import urllib.error
 import urllib.request
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -126,19 +124,6 @@ class ServerPageTest(page_test.PageTest):
         cls.port = int(line.rsplit(':', 1)[1])
         cls.root = 'http://127.0.0.1:%d' % cls.port
         cls.base = cls.root + '/'
-
-    @classmethod
-    def start_browser(cls):
-        """Chromium as page_test.py starts it, with a profile of its own."""
-        cls.profile = tempfile.mkdtemp(prefix='tallybrook-profile-')
-        cls.downloads = tempfile.mkdtemp(prefix='tallybrook-downloads-')
-        options = webdriver.ChromeOptions()
-        options.binary_location = '/usr/bin/chromium'
-        for flag in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-                     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                     '--disable-dev-shm-usage', '--window-size=1024,860', '--user-data-dir=' + cls.profile):
-            options.add_argument(flag)
-        cls.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
 
     @classmethod
     def stop_server(cls):
