@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -145,6 +146,12 @@ bool as_ordinary_user(Body body) {
 // (a common classroom set-up): no temporary file can be made, so the file is
 // written in place. A file that may not be written stays as it was.
 TEST_F(Files, ReadOnlyDirectoryIsWrittenInPlace) {
+    // The ordinary user must be able to reach the directory, and the build
+    // may lie in a folder that only its owner enters (a clone in mktemp -d):
+    // this test's directory is in the system's temporary folder.
+    std::string reachable = (fs::temp_directory_path() / "tallybrook-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(reachable.data()), nullptr);
+    dir = reachable;
     const fs::path f = dir / "RECS.DAT";
     std::ofstream(f) << "the old and longer contents";
     fs::permissions(f, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
@@ -158,6 +165,7 @@ TEST_F(Files, ReadOnlyDirectoryIsWrittenInPlace) {
     EXPECT_EQ(contents(f), (std::vector<uint8_t>{'n', 'e', 'w'}));
     EXPECT_EQ(entries(), 1u);
     fs::permissions(dir, fs::perms::owner_all);
+    fs::remove_all(dir);
 }
 
 TEST(TemporaryFiles, NamesTheProgramRecognises) {
