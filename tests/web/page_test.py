@@ -793,7 +793,9 @@ class TouchTest(PageTest):
         def tap_answer(answer):
             for digit in str(answer):
                 self.tap_key(digit)
-            self.tap_key('OK')
+            # An entry that its last digit fills ends there, without OK.
+            if 'OK' in self.keys_on_screen():
+                self.tap_key('OK')
         self.play_addition_set(tap_answer, lambda: self.tap_key('Space'), lambda: self.tap_key('1'))
         self.assertTrue(self.has_text('Very good, Mia'))
         self.wait_for('the sub-menu', lambda: self.keys_on_screen() == ['1', '2', '3', 'Esc'])
