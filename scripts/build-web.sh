@@ -9,7 +9,15 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh --web
 # Debian's Emscripten runs its JavaScript tools with Debian's node modules.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs:/usr/lib/nodejs"
-./scripts/build-tools.sh --program
-emcmake cmake --preset web >/dev/null
+# The page's icons come from the title screen of the program built for this
+# machine: TALLYBROOK_HOST_PROGRAM names one already built (the test command
+# gives the dev build's), else build-tools/program/ is built for it.
+if [ -n "$TALLYBROOK_HOST_PROGRAM" ]; then
+  ./scripts/build-tools.sh
+  emcmake cmake --preset web "-DTALLYBROOK_HOST_PROGRAM=$(realpath "$TALLYBROOK_HOST_PROGRAM")" >/dev/null
+else
+  ./scripts/build-tools.sh --program
+  emcmake cmake --preset web "-DTALLYBROOK_HOST_PROGRAM=$PWD/build-tools/program/tallybrook" >/dev/null
+fi
 cmake --build --preset web
 echo "The page is in build-web/site/"

@@ -7,29 +7,29 @@ set -e
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh --tests
 ./scripts/build.sh dev
+# The web page, its icons from the dev build's program.
+TALLYBROOK_HOST_PROGRAM=build/tallybrook ./scripts/build-web.sh
+# The page's browser tests, in headless Chromium with Debian's own Python and
+# selenium, play the program in real time and mostly wait: their three
+# suites run side by side, and beside the builds and tests that follow. Each
+# keeps its output in build-web/, printed at the end; a failure fails the
+# command there.
+/usr/bin/python3 tests/web/page_test.py build-web/site build/tallybrook build-web/test-output \
+  > build-web/page-tests.log 2>&1 &
+page_tests=$!
+/usr/bin/python3 tests/web/app_test.py build-web/site > build-web/app-tests.log 2>&1 &
+app_tests=$!
+# A class on the school server: the real server of the dev build, the page
+# and the teacher's page.
+/usr/bin/python3 tests/web/server_page_test.py build-web/site build build-web/test-output \
+  > build-web/class-tests.log 2>&1 &
+class_tests=$!
+trap 'kill $page_tests $app_tests $class_tests 2>/dev/null || true' EXIT
 ctest --preset dev
 # The school server's tests once more on a real PostgreSQL, a scratch cluster
 # that pg_virtualenv makes for them and drops after.
 pg_virtualenv -- sh -c 'TALLYBROOK_TEST_POSTGRES="host=$PGHOST port=$PGPORT dbname=$PGDATABASE user=$PGUSER password=$PGPASSWORD" ctest --preset dev -L server'
-# The web page in headless Chromium, with Debian's own Python and selenium.
-# Its browser tests play the program in real time and mostly wait, so they
-# run while the sanitizer build compiles; their output follows once both
-# are done.
-./scripts/build-web.sh
-browser_log=build-web/browser-tests.log
-(
-  /usr/bin/python3 tests/web/page_test.py build-web/site build/tallybrook build-web/test-output &&
-  /usr/bin/python3 tests/web/app_test.py build-web/site &&
-  # A class on the school server: the real server of the dev build, the
-  # page and the teacher's page.
-  /usr/bin/python3 tests/web/server_page_test.py build-web/site build build-web/test-output
-) > "$browser_log" 2>&1 &
-browser_tests=$!
 ./scripts/build.sh sanitize
-browser_status=0
-wait "$browser_tests" || browser_status=$?
-cat "$browser_log"
-if [ "$browser_status" -ne 0 ]; then echo "test.sh: the page's browser tests failed" >&2; exit 1; fi
 ctest --preset sanitize
 # The Debian package as a packager builds it: clang, Release, the flags of
 # dpkg-buildflags, warnings not errors (yet none may show), with the tests
@@ -41,3 +41,15 @@ ctest --preset sanitize
 if grep -n "warning:" build-package.log; then echo "test.sh: the clang Release build warns" >&2; exit 1; fi
 ctest --preset package
 ./scripts/check_package.sh build-package/tallybrook_*.deb
+browser_failed=""
+browser_suite() {
+  status=0
+  wait "$2" || status=$?
+  echo "== The page's browser tests: $1"
+  cat "build-web/$1.log"
+  [ "$status" -eq 0 ] || browser_failed="$browser_failed $1"
+}
+browser_suite page-tests "$page_tests"
+browser_suite app-tests "$app_tests"
+browser_suite class-tests "$class_tests"
+if [ -n "$browser_failed" ]; then echo "test.sh: the page's browser tests failed:$browser_failed" >&2; exit 1; fi

@@ -517,13 +517,24 @@ std::vector<std::pair<std::string, std::string>> window_environment(const fs::pa
     };
 }
 
-// Starts a command under its own virtual X server. The servers of tests run
-// side by side would pick the same display number, so they start one at a
-// time under a lock.
+// Starts a command under a virtual X server of its own (the screen
+// xvfb-run gives), which picks a free display itself, so that tests run side
+// by side. The server ends with the command, whose exit status is the
+// runner's; a server that does not start is status 125, its words in
+// server.txt.
 pid_t start_in_window(const std::vector<std::string>& command, const fs::path& dir,
                       const std::vector<std::pair<std::string, std::string>>& env) {
-    std::vector<std::string> args = {"flock", (fs::path(TALLYBROOK_OUTPUT_DIR) / "xvfb.lock").string(),
-                                     "xvfb-run", "-a"};
+    static const char* const script =
+        "Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x1024x24 >display.txt 2>server.txt & x=$!\n"
+        "i=0\n"
+        "until grep -q . display.txt; do\n"
+        "  i=$((i + 1))\n"
+        "  if [ $i -gt 1200 ] || ! kill -0 $x 2>/dev/null; then kill $x 2>/dev/null; exit 125; fi\n"
+        "  sleep 0.05\n"
+        "done\n"
+        "DISPLAY=:$(cat display.txt) \"$@\"; s=$?\n"
+        "kill $x; wait $x; exit $s\n";
+    std::vector<std::string> args = {"sh", "-c", script, "sh"};
     args.insert(args.end(), command.begin(), command.end());
     return test_support::spawn(args, dir, env, dir / "out.txt", dir / "err.txt");
 }
