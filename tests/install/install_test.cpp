@@ -4,6 +4,7 @@
 // playing need and nothing that only the tests or the checks use), one
 // version everywhere it is named, and the menu entry's second action.
 #include "support/subprocess.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "headless_screen.h"
 #include "kit/screen.h"
 #include "support/screen_fixture.h"
+#include "support/test_paths.h"
 
 using namespace kit_test;
 

@@ -17,6 +17,7 @@
 #include "support/scenario.h"
 #include "support/screen_fixture.h"
 #include "support/shot_script.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
 #include "support/subprocess.h"
+#include "support/test_paths.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // screen and PNG files that read back as written.
 #include "platform/device.h"
 #include "platform/graphics_fonts.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -3,6 +3,7 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/speaker_clock.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 
 #include "platform/desktop/window_module.h"
 #include "support/subprocess.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 using test_support::fresh_dir;

@@ -17,6 +17,7 @@
 #include "shell/session_state.h"
 #include "support/records_fixture.h"
 #include "support/scenario.h"
+#include "support/test_paths.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "records/records_file.h"
 #include "support/scenario.h"
 #include "support/subprocess.h"
+#include "support/test_paths.h"
 #include "support/trace.h"
 
 namespace fs = std::filesystem;

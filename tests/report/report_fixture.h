@@ -29,6 +29,7 @@
 #include "records/student_table.h"
 #include "support/scenario.h"
 #include "support/subprocess.h"
+#include "support/test_paths.h"
 
 namespace report_test {
 

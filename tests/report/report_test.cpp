@@ -18,6 +18,7 @@
 #include "report/report.h"
 #include "records/records_file.h"
 #include "report_fixture.h"
+#include "support/test_paths.h"
 
 namespace report_test {
 namespace {

@@ -13,6 +13,7 @@
 
 #include "server_fixture.h"
 #include "support/subprocess.h"
+#include "support/test_paths.h"
 
 namespace {
 

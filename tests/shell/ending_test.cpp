@@ -6,6 +6,7 @@
 #include "records/student_table.h"
 #include "support/scenario.h"
 #include "support/subprocess.h"
+#include "support/test_paths.h"
 #include "support/trace.h"
 
 #include <gtest/gtest.h>

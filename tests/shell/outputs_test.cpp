@@ -5,6 +5,7 @@
 // records are left as they were.
 #include "support/scenario.h"
 #include "support/subprocess.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 

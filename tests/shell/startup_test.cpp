@@ -15,6 +15,7 @@
 #include "shell/startup.h"
 #include "support/records_fixture.h"
 #include "support/screen_fixture.h"
+#include "support/test_paths.h"
 #include "support/trace.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/reference_picture.h"
+#include "support/test_paths.h"
 
 #include <png.h>
 

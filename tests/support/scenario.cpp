@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "records/records_file.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "records/student_table.h"
+#include "support/test_paths.h"
 #include "support/trace.h"
 
 namespace scenario {

@@ -8,6 +8,7 @@
 #include "shell/session_state.h"
 #include "shell/startup.h"
 #include "support/reference_picture.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 

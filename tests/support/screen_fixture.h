@@ -33,6 +33,7 @@
 #include "platform/device.h"
 #include "platform/graphics.h"
 #include "support/shot_script.h"
+#include "support/test_paths.h"
 #include "support/trace.h"
 
 namespace screen {

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/test_paths.h"
+
 namespace test_support {
 
 // How long a test waits for another process to get somewhere before it

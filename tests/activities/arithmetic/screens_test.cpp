@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "problem_readers.h"
 #include "support/screen_fixture.h"
+#include "support/test_paths.h"
 
 namespace arith_test {
 namespace {

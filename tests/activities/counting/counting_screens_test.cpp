@@ -18,6 +18,7 @@
 #include "platform/graphics.h"
 #include "shell/session_state.h"
 #include "support/screen_fixture.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -17,6 +17,7 @@
 #include "kit/headless_screen.h"
 #include "platform/device.h"
 #include "support/screen_fixture.h"
+#include "support/test_paths.h"
 
 using namespace kit_test;
 

@@ -16,6 +16,7 @@
 #include "platform/device.h"
 #include "platform/speaker_clock.h"
 #include "support/screen_fixture.h"
+#include "support/test_paths.h"
 
 using namespace kit_test;
 
