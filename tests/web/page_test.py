@@ -696,9 +696,13 @@ class PageTest(unittest.TestCase):
         self.assertIn(spoken['text'], [line.strip('"') for line in said()])
         self.assertGreater(spoken['seconds'], 0.5)          # a whole sentence, not a click
         self.assertGreater(spoken['peak'], 3000)             # and not silence
-        words = spoken['text'].split()
-        self.assertEqual(len(spoken['words']), len(words))   # every word, in order
-        self.assertEqual([w['at'] for w in spoken['words']], sorted(w['at'] for w in spoken['words']))
+        # Every word gives a word event at its place in the text (counted
+        # from 1), in order; the synthesiser may give a number said as
+        # several words more than one.
+        word_starts = [m.start() + 1 for m in re.finditer(r'\S+', spoken['text'])]
+        event_places = [w['at'] for w in spoken['words']]
+        self.assertEqual(sorted(set(event_places) & set(word_starts)), word_starts, spoken)
+        self.assertEqual(event_places, sorted(event_places))
         self.assertIn('/speech/espeak-ng.data', voice_fetched())
         # The repeat key is on the screen's keys and says the question again.
         before = len(said())
