@@ -12,12 +12,13 @@ export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs:/usr/lib/nodejs"
 # The page's icons come from the title screen of the program built for this
 # machine: TALLYBROOK_HOST_PROGRAM names one already built (the test command
 # gives the dev build's), else build-tools/program/ is built for it.
-if [ -n "$TALLYBROOK_HOST_PROGRAM" ]; then
-  ./scripts/build-tools.sh
-  emcmake cmake --preset web "-DTALLYBROOK_HOST_PROGRAM=$(realpath "$TALLYBROOK_HOST_PROGRAM")" >/dev/null
-else
+host_program="$TALLYBROOK_HOST_PROGRAM"
+if [ -z "$host_program" ]; then
   ./scripts/build-tools.sh --program
-  emcmake cmake --preset web "-DTALLYBROOK_HOST_PROGRAM=$PWD/build-tools/program/tallybrook" >/dev/null
+  host_program=build-tools/program/tallybrook
+else
+  ./scripts/build-tools.sh
 fi
+emcmake cmake --preset web "-DTALLYBROOK_HOST_PROGRAM=$(realpath "$host_program")" >/dev/null
 cmake --build --preset web
 echo "The page is in build-web/site/"

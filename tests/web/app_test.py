@@ -33,7 +33,9 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import serve_web  # noqa: E402
+from page_test import poll  # noqa: E402
 
 SITE_DIR = None
 STEP_TIMEOUT = 90   # seconds; the program runs in real time on a busy machine
@@ -151,12 +153,9 @@ class AppTest(unittest.TestCase):
             '.then(done, function (e) { done("error: " + e); });', *args)
 
     def wait_for(self, what, check, timeout=STEP_TIMEOUT):
-        end = time.time() + timeout
-        while time.time() < end:
-            value = check()
-            if value:
-                return value
-            time.sleep(0.05)
+        value = poll(check, timeout)
+        if value:
+            return value
         self.fail('timed out waiting for %s; the worker: %s' % (what, self.js_async(
             'navigator.serviceWorker.getRegistration().then(function (r) {'
             '  return r ? [r.active && r.active.state, r.waiting && r.waiting.state,'
