@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page in a class: opened at /?class=CODE from the school server, it
 // shows the class's names as large buttons; a child taps their own, the page
-// takes the group's lease (one device plays a group at a time), loads the
-// group's records from the server and the program runs on them as always.
+// takes that child's lease (one device plays a child at a time, and every
+// child of the class can play at once), loads a records file whose first
+// record is that child, so the program's sign-in asks about them first, and
+// the program runs on it as always. The file's other two places are empty:
+// a child who answers "n" types a name and plays under it on this device,
+// and the page says that only the tapped child's progress goes to the school.
 //
 // Every save of the program goes to the server with the version it was
 // based on, and the history's new lines after it. The last save is also kept
-// in this browser (per class and group), marked unsent until the server has
+// in this browser (per class and child), marked unsent until the server has
 // it: with the server out of reach the child plays on, and the page sends
-// the records when it answers again. A save refused as stale (the group was
-// changed on another device or by the teacher) stops the play here: the
-// records are never merged.
+// the records when it answers again. A save refused as stale (the child's
+// record was changed on another device or by the teacher) stops the play
+// here: the records are never merged. A save the server refuses outright
+// (a change only the teacher makes) is said on the page and not sent again.
 //
 // page.js starts it with TallybrookClass.start(code, env); env gives:
 //   say(text)                  a message on the page
@@ -28,10 +33,12 @@
   var HISTORY_CHECK_MS = 2000;   // how often the history is looked at for new lines
   var RETRY_FIRST_MS = 1000;     // the first retry after a failed send, doubled up to
   var RETRY_LAST_MS = 30000;     // ... this
-  var ELSEWHERE = 'Your group is playing on another device.';
-  var CHANGED = 'Your group\'s records were changed on another device or by the teacher, ' +
+  var ELSEWHERE = 'This name is playing on another device. Finish there first, or ask the teacher.';
+  var CHANGED = 'Your records were changed on another device or by the teacher, ' +
                 'so playing here has stopped. The progress made here since then is not kept. ' +
                 'Go back to the names to play on the records as they are now.';
+  var GUEST = 'Only the progress of the name tapped on the class page goes to the school. ' +
+              'To play as yourself, end the program and tap your own name.';
 
   // A failed fetch (no network, no server) and a server error are the same
   // to the page: it tries again later.
@@ -94,13 +101,13 @@
 
     // What the tests read: window.tallybrook.classMode.
     var shared = {
-      code: code, device: device, group: null, child: null,
+      code: code, device: device, child: null,
       lease: null, base: null, unsent: false, playing: false,
       sent: 0, historySent: 0, stopped: null, offline: false
     };
 
     var chosen = null;          // the child whose name was tapped
-    var keptKey = null;         // localStorage: the group's last save {base, bytes, unsent, history}
+    var keptKey = null;         // localStorage: the child's last save {base, bytes, unsent, history}
     var pending = null;         // records bytes not yet acknowledged
     var history = '';           // history lines not yet acknowledged
     var historyRead = 0;        // bytes of the history file already taken into `history`
@@ -110,6 +117,22 @@
     var renewTimer = 0;
     var historyTimer = 0;
     var lastBytes = null;       // the records as last saved or loaded
+
+    function childApi() {
+      return api + '/children/' + shared.child;
+    }
+
+    // A record in place 2 or 3 of the file is a name typed at this device's
+    // sign-in (the file came with them empty).
+    function typedAName(bytes) {
+      var RECORD = 508;
+      var table = [];
+      for (var i = 0; i < bytes.length && table.length < 3 * RECORD; ++i) {
+        if (bytes[i] === 13 && bytes[i + 1] === 10) continue;   // the file's line ends: 0x0A is kept
+        table.push(bytes[i]);
+      }
+      return table.length >= 3 * RECORD && (table[RECORD] !== 0 || table[2 * RECORD] !== 0);
+    }
 
     function setStatus(text) {
       status.textContent = text;
@@ -177,10 +200,10 @@
     }
     back.addEventListener('click', backToNames);
 
-    // --- Taking the group ----------------------------------------------------
+    // --- Taking the child's record ---------------------------------------------
 
     function takeLease() {
-      return request('POST', api + '/groups/' + shared.group + '/lease', {
+      return request('POST', childApi() + '/lease', {
         headers: { 'Content-Type': 'application/json' },
         body: JSON.stringify({ device: device })
       }).then(function (response) {
@@ -204,13 +227,12 @@
       if (chosen) return;
       chosen = child;
       shared.child = child.child;
-      shared.group = child.group;
-      keptKey = 'tallybrook-class-' + code + '-' + child.group;
+      keptKey = 'tallybrook-class-' + code + '-child-' + child.child;
       note.textContent = 'Loading the records of ' + child.first + '\u2026';
       env.openSound();
       takeLease().then(function (taken) {
         if (taken.refused) return taken;
-        return request('GET', api + '/groups/' + shared.group + '/records', {
+        return request('GET', childApi() + '/records', {
           headers: { 'Tallybrook-Lease': shared.lease }
         }).then(function (response) {
           if (!response.ok) throw new NetworkError('the server answered ' + response.status);
@@ -242,7 +264,7 @@
           history = kept.history || '';
         }
       } else if (kept && kept.unsent) {
-        env.say('This device had progress that was never sent, and the group has changed since: the records are the school\'s.');
+        env.say('This device had progress that was never sent, and the records have changed since: the records are the school\'s.');
       }
       play(bytes);
     }
@@ -251,7 +273,7 @@
       var kept = readKept(keptKey);
       if (!kept || typeof kept.bytes !== 'string') {
         chosen = null;
-        refused('The school server cannot be reached, and this device has no copy of the group\'s records. Try again in a moment.');
+        refused('The school server cannot be reached, and this device has no copy of these records. Try again in a moment.');
         return;
       }
       var bytes = env.fromBase64(kept.bytes);
@@ -318,6 +340,7 @@
       if (!shared.playing || same(bytes, lastBytes)) return;
       lastBytes = bytes;
       pending = bytes;
+      if (typedAName(bytes)) setStatus(GUEST);
       keep();
       send();
     }
@@ -346,7 +369,7 @@
       clearInterval(historyTimer);
       if (retryTimer) clearTimeout(retryTimer);
       setStatus('');
-      // Records the server refused as stale can never be sent; the group is
+      // Records the server refused as stale can never be sent; the child is
       // free for the device that plays on its records as they are now.
       if (text === CHANGED) {
         try { window.localStorage.removeItem(keptKey); } catch (e) { /* nothing kept */ }
@@ -374,7 +397,7 @@
     }
 
     function putRecords(bytes) {
-      return request('PUT', api + '/groups/' + shared.group + '/records', {
+      return request('PUT', childApi() + '/records', {
         headers: { 'Tallybrook-Lease': shared.lease, 'Tallybrook-Base-Version': String(shared.base),
                    'Content-Type': 'application/octet-stream' },
         body: bytes
@@ -389,8 +412,9 @@
             return false;
           }
           if (!response.ok) {
-            // A file the server refuses is not sent again and again.
-            env.say('The school server refused the records: ' + (answer.error || response.status));
+            // A save the server refuses is not sent again and again; the
+            // server says why in words.
+            setStatus(answer.error || ('The school server did not keep this save (' + response.status + ').'));
             if (pending === bytes) pending = null;
             return true;
           }
@@ -403,7 +427,7 @@
     }
 
     function postHistory(text) {
-      return request('POST', api + '/groups/' + shared.group + '/history', {
+      return request('POST', childApi() + '/history', {
         headers: { 'Tallybrook-Lease': shared.lease, 'Content-Type': 'text/plain; charset=utf-8' },
         body: text
       }).then(function (response) {
@@ -463,12 +487,12 @@
       if (!shared.lease) return;
       var lease = shared.lease;
       shared.lease = null;
-      request('DELETE', api + '/groups/' + shared.group + '/lease', {
+      request('DELETE', childApi() + '/lease', {
         headers: { 'Tallybrook-Lease': lease }
       }).catch(function () { /* it lapses by itself */ });
     }
 
-    // The program has ended: the last save is sent, then the group is free.
+    // The program has ended: the last save is sent, then the child is free.
     function ended() {
       if (!shared.playing) return;
       clearInterval(renewTimer);
@@ -481,7 +505,7 @@
     }
 
     // The page is closed: what is unsent goes with the page's last
-    // requests; the group is freed only when nothing is left to send after
+    // requests; the child is freed only when nothing is left to send after
     // them (otherwise the lease lapses by itself).
     function leaving() {
       if (!shared.playing) {

@@ -174,40 +174,36 @@
     c.groups.forEach(function (g) {
       var box = element('section', null, 'group');
       var head = element('h4', 'Group ' + g.group);
-      head.appendChild(element('span', ' \u00b7 version ' + g.version, 'version'));
       box.appendChild(head);
 
+      // Each child plays their own record: each has their own lease.
       var list = element('ul');
       g.children.slice().sort(function (a, b) { return a.slot - b.slot; }).forEach(function (child) {
+        var name = child.first + (child.last ? ' ' + child.last : '');
         var row = element('li');
-        row.appendChild(element('span', child.first + (child.last ? ' ' + child.last : ''), 'child-name'));
+        row.appendChild(element('span', name, 'child-name'));
+        if (child.lease) {
+          row.appendChild(element('span', ' playing on a device (free in ' +
+                                  Math.max(1, Math.round(child.lease.expires_in / 60)) + ' min without a sign of it) ', 'lease'));
+          var release = element('button', 'Release', 'release');
+          release.type = 'button';
+          release.setAttribute('aria-label', 'Release ' + name);
+          release.addEventListener('click', function () {
+            call('POST', classPath('/children/' + child.child + '/release')).then(function () {
+              status(name + ' is free to play on any device.');
+              return reload();
+            }, failed);
+          });
+          row.appendChild(release);
+        }
         var remove = element('button', 'Delete', 'delete');
         remove.type = 'button';
-        remove.setAttribute('aria-label', 'Delete ' + child.first + ' ' + child.last);
+        remove.setAttribute('aria-label', 'Delete ' + name);
         remove.addEventListener('click', function () { askToDelete(child); });
         row.appendChild(remove);
         list.appendChild(row);
       });
       box.appendChild(list);
-
-      var lease = element('p', null, 'lease');
-      if (g.lease) {
-        lease.appendChild(element('span', 'Playing on a device (free in ' + Math.max(1, Math.round(g.lease.expires_in / 60)) +
-                                  ' min without a sign of it). '));
-        var release = element('button', 'Release', 'release');
-        release.type = 'button';
-        release.setAttribute('aria-label', 'Release group ' + g.group);
-        release.addEventListener('click', function () {
-          call('POST', classPath('/groups/' + g.group + '/release')).then(function () {
-            status('Group ' + g.group + ' is free to play on any device.');
-            return reload();
-          }, failed);
-        });
-        lease.appendChild(release);
-      } else {
-        lease.textContent = 'Not playing now.';
-      }
-      box.appendChild(lease);
 
       var files = element('p', null, 'files');
       var download = element('a', 'Download its records file', 'button');
@@ -223,6 +219,15 @@
     });
     if (c.groups.length === 0) groups.appendChild(element('p', 'No children yet: add them or import a class list below.', 'hint'));
   }
+
+  $('password-form').addEventListener('submit', function (event) {
+    event.preventDefault();
+    call('POST', 'password', { current: $('password-current').value, 'new': $('password-new').value }).then(function () {
+      $('password-current').value = '';
+      $('password-new').value = '';
+      status('Your password is changed. Every other computer signed in with your name is signed out.');
+    }, failed);
+  });
 
   $('to-classes').addEventListener('click', function () { window.location.hash = ''; });
   $('refresh').addEventListener('click', function () { reload(); });
@@ -299,6 +304,7 @@
     var box = $('roster-report');
     box.textContent = '';
     box.appendChild(element('p', report.added.length + (report.added.length === 1 ? ' child added, ' : ' children added, ') +
+                               report.matched.length + ' already there, ' +
                                report.changed.length + ' changed, ' + report.refused.length + ' refused.'));
     function list(title, rows, text) {
       if (rows.length === 0) return;
@@ -308,6 +314,9 @@
       box.appendChild(ul);
     }
     list('Added', report.added, function (c) { return c.first + ' ' + c.last + ' (group ' + c.group + ')'; });
+    list('Already there', report.matched, function (c) {
+      return 'Line ' + c.line + ': ' + c.child.first + ' ' + c.child.last + ' ' + c.why;
+    });
     list('Changed', report.changed, function (c) {
       return 'Line ' + c.line + ': "' + c.from + '" became "' + c.to + '" (' + c.why + ')';
     });

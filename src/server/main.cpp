@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <thread>
 
@@ -26,7 +27,10 @@ void usage() {
     std::fprintf(stderr,
                  "usage: tallybrook-server --data DIR [--listen HOST:PORT] [--site DIR]\n"
                  "                         [--database postgresql://...] [--secure-cookies]\n"
-                 "       tallybrook-server --data DIR [--database ...] add-teacher NAME   (password on stdin)\n");
+                 "                         [--trusted-proxy ADDRESS]...\n"
+                 "       tallybrook-server --data DIR [--database ...] add-teacher NAME      (password on stdin)\n"
+                 "       tallybrook-server --data DIR [--database ...] reset-password NAME   (password on stdin;\n"
+                 "                         every session of the teacher ends)\n");
 }
 
 bool split_listen(const std::string& text, std::string& host, int& port) {
@@ -45,7 +49,8 @@ bool split_listen(const std::string& text, std::string& host, int& port) {
 
 int main(int argc, char** argv) {
     std::string data, listen = "127.0.0.1:8080", site = TALLYBROOK_SITE_DIR, database, teacher;
-    bool secure = false, add_teacher = false;
+    bool secure = false, add_teacher = false, reset_password = false;
+    std::vector<std::string> proxies;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -54,8 +59,10 @@ int main(int argc, char** argv) {
         else if (arg == "--site" && has_value) site = argv[++i];
         else if (arg == "--database" && has_value) database = argv[++i];
         else if (arg == "--secure-cookies") secure = true;
-        else if (arg == "add-teacher" && has_value) {
-            add_teacher = true;
+        else if (arg == "--trusted-proxy" && has_value) proxies.push_back(argv[++i]);
+        else if ((arg == "add-teacher" || arg == "reset-password") && has_value) {
+            add_teacher = arg == "add-teacher";
+            reset_password = !add_teacher;
             teacher = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             usage();
@@ -94,7 +101,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (add_teacher) {
+    if (add_teacher || reset_password) {
         if (teacher.empty() || teacher.size() > 64 || teacher.find_first_of("\r\n\t") != std::string::npos) {
             std::fprintf(stderr, "tallybrook-server: a teacher's name is 1 to 64 characters.\n");
             return 1;
@@ -112,8 +119,19 @@ int main(int argc, char** argv) {
             return 1;
         }
         try {
+            if (reset_password) {
+                if (!store->set_password(teacher, hash, "")) {
+                    std::fprintf(stderr, "tallybrook-server: there is no teacher %s.\n", teacher.c_str());
+                    return 1;
+                }
+                std::printf("The password of %s is changed; every session of theirs has ended.\n", teacher.c_str());
+                return 0;
+            }
             if (!store->add_teacher(teacher, hash, static_cast<int64_t>(std::time(nullptr)))) {
-                std::fprintf(stderr, "tallybrook-server: the teacher %s exists already.\n", teacher.c_str());
+                std::fprintf(stderr,
+                             "tallybrook-server: the teacher %s exists already (reset-password %s gives a new "
+                             "password).\n",
+                             teacher.c_str(), teacher.c_str());
                 return 1;
             }
         } catch (const std::exception& e) {
@@ -133,6 +151,7 @@ int main(int argc, char** argv) {
     server::ServerOptions options;
     options.site_dir = site;
     options.secure_cookies = secure;
+    if (!proxies.empty()) options.trusted_proxies = proxies;
     server::SchoolServer school(*store, options);
     const int bound = school.bind(host, port);
     if (bound < 0) {

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The school server: the web page and its JSON API over the Store. Children
-// reach their class by its code and play one group at a time under a lease;
-// teachers sign in and keep their own classes.
+// reach their class by its code and each plays their own record under a
+// lease; teachers sign in and keep their own classes.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/store.h"
 
@@ -30,6 +31,8 @@ struct ServerOptions {
     std::function<void()> failure_pause;
     PasswordCost password_cost = interactive_password_cost();
     int threads = 32;              // requests served at once
+    // The reverse proxies whose X-Forwarded-For is believed.
+    std::vector<std::string> trusted_proxies = {"127.0.0.1", "::1"};
 };
 
 // False when libsodium cannot start; nothing else may run then.

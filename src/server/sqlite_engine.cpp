@@ -4,7 +4,10 @@
 // answered, and a busy timeout so that a second process (add-teacher while
 // the server runs) waits its turn instead of failing.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -13,9 +16,22 @@
 namespace server {
 namespace {
 
+// Which file the server works on: the one it found (or made) at its first
+// connection. A file removed or replaced under the running server is not
+// that file any more, and a save written there would be lost (into a removed
+// file) or land beside the school's records: every write is refused then.
+struct FileIdentity {
+    std::mutex mutex;
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::atomic<bool> said{false};
+};
+
 class SqliteConnection : public Connection {
 public:
-    SqliteConnection(const std::string& file, std::mutex& writers) : writers_(writers) {
+    SqliteConnection(const std::string& file, std::mutex& writers, FileIdentity& identity)
+        : file_(file), writers_(writers), identity_(identity) {
         if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {
             const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -25,6 +41,13 @@ public:
         }
         sqlite3_busy_timeout(db_, 10000);
         script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+        struct stat st {};
+        std::lock_guard<std::mutex> lock(identity_.mutex);
+        if (!identity_.known && ::stat(file_.c_str(), &st) == 0) {
+            identity_.known = true;
+            identity_.device = st.st_dev;
+            identity_.inode = st.st_ino;
+        }
     }
     ~SqliteConnection() override { sqlite3_close(db_); }
 
@@ -92,8 +115,9 @@ public:
         writing_ = std::unique_lock<std::mutex>(writers_);
         try {
             script("BEGIN IMMEDIATE");
+            check_same_file();
         } catch (...) {
-            writing_ = {};
+            rollback();
             throw;
         }
     }
@@ -105,26 +129,44 @@ public:
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         writing_ = {};
     }
-    bool usable() const override { return db_ != nullptr; }
+    bool usable() const override { return db_ != nullptr && !lost_; }
 
 private:
+    void check_same_file() {
+        struct stat st {};
+        const bool present = ::stat(file_.c_str(), &st) == 0;
+        {
+            std::lock_guard<std::mutex> lock(identity_.mutex);
+            if (present && identity_.known && st.st_dev == identity_.device && st.st_ino == identity_.inode) return;
+        }
+        lost_ = true;
+        const std::string why = "the database file " + file_ + (present ? " was replaced" : " was removed") +
+                                " while the server ran; nothing is saved until the file is back and the server is "
+                                "started again";
+        if (!identity_.said.exchange(true)) std::fprintf(stderr, "tallybrook-server: %s\n", why.c_str());
+        throw DatabaseError(why);
+    }
     [[noreturn]] void fail(const char* step) {
         throw DatabaseError(std::string("SQLite ") + step + ": " + sqlite3_errmsg(db_));
     }
+    std::string file_;
     sqlite3* db_ = nullptr;
+    bool lost_ = false;
     std::mutex& writers_;
+    FileIdentity& identity_;
     std::unique_lock<std::mutex> writing_;
 };
 
 class SqliteEngine : public Engine {
 public:
     explicit SqliteEngine(std::string file) : file_(std::move(file)) {}
-    std::unique_ptr<Connection> connect() override { return std::make_unique<SqliteConnection>(file_, writers_); }
+    std::unique_ptr<Connection> connect() override { return std::make_unique<SqliteConnection>(file_, writers_, identity_); }
     bool postgres() const override { return false; }
 
 private:
     std::string file_;
     std::mutex writers_;
+    FileIdentity identity_;
 };
 
 } // namespace

@@ -178,6 +178,8 @@ class PageTest(unittest.TestCase):
             options.add_argument(flag)
         options.add_experimental_option('prefs', {'download.default_directory': cls.downloads,
                                                   'download.prompt_for_download': False})
+        # The console, for the tests that look for what the browser refused.
+        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
         cls.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
         cls.driver.execute_cdp_cmd('Page.setDownloadBehavior',
                                    {'behavior': 'allow', 'downloadPath': cls.downloads})

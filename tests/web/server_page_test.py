@@ -4,8 +4,9 @@
 Chromium through chromedriver): the real tallybrook-server with a data
 directory of its own, a teacher made with its add-teacher command, a class
 and its roster made through the API; then a child taps a name and plays, and
-the server holds the new level; a second device on the same group is told
-that the group plays elsewhere; a set played offline arrives once the
+the server holds the new level; three children of one group play at once on
+three devices, each on their own record; a second device on the same child
+is told that the name plays elsewhere; a set played offline arrives once the
 network is back; a change made elsewhere stops the play; the teacher's page
 signs in and shows the class and its report.
 
@@ -42,7 +43,7 @@ TEACHER, PASSWORD = 'mrs.day', 'a long enough password'
 # Group 1: Ann, Ben, Cara; group 2: Dev and the longest name the records hold.
 ROSTER = 'first,last\nAnn,Lee\nBen,Ode\nCara,Moss\nDev,Patel\nAlexandrina-Maria,Featherstonehaugh\n'
 NAMES = ['Ann Lee', 'Ben Ode', 'Cara Moss', 'Dev Patel', 'Alexandrina-Maria Featherstonehaugh']
-ELSEWHERE = 'Your group is playing on another device.'
+ELSEWHERE = 'This name is playing on another device. Finish there first, or ask the teacher.'
 SIZES = [(1280, 800, 'desktop'), (1024, 768, 'tablet-landscape'), (768, 1024, 'tablet-portrait'),
          (390, 844, 'phone-portrait'), (844, 390, 'phone-landscape')]
 
@@ -110,7 +111,7 @@ class ServerPageTest(page_test.PageTest):
         status, report = cls.teacher.json('POST', '/api/teacher/classes/%d/roster' % cls.class_id, ROSTER,
                                           {'Content-Type': 'text/csv'})
         assert status == 200 and len(report['added']) == 5, (status, report)
-        cls.groups = {(c['first']): c['group'] for c in report['added']}
+        cls.children = {c['first']: c for c in report['added']}
         page_test.OUTPUT_DIR = OUTPUT_DIR
         cls.start_browser()
 
@@ -157,8 +158,8 @@ class ServerPageTest(page_test.PageTest):
         self.fail('no name button for %s' % first)
 
     def tap_name_and_sign_in(self, first, answers):
-        """Taps the name; the program starts on the group's records by
-        itself and asks "Is this ...?" for each child: answers, in order."""
+        """Taps the name; the program starts on that child's records by
+        itself and asks "Is this ...?": answers, in order."""
         self.name_button(first).click()
         self.wait_for('the program', lambda: self.js('return window.tallybrook.startMs !== null'))
         self.wait_for_key_read()          # the Num Lock notice
@@ -178,13 +179,18 @@ class ServerPageTest(page_test.PageTest):
         self.assertEqual(status, 200)
         return decode_records(data)
 
-    def server_level(self, group, slot):
-        return slot_level(self.server_group(group), slot, SLOT_ADD)
+    def server_level(self, first):
+        child = self.children[first]
+        return slot_level(self.server_group(child['group']), child['slot'], SLOT_ADD)
 
-    def group_view(self, group):
+    def child_view(self, first):
+        """The child as the teacher's class page has them: version and lease."""
         status, view = self.teacher.json('GET', '/api/teacher/classes/%d' % self.class_id)
         self.assertEqual(status, 200)
-        return [g for g in view['groups'] if g['group'] == group][0]
+        return [c for g in view['groups'] for c in g['children'] if c['first'] == first][0]
+
+    def kept_key(self, first):
+        return 'tallybrook-class-%s-child-%d' % (self.code, self.children[first]['child'])
 
     def wait_for(self, what, check, timeout=page_test.STEP_TIMEOUT):
         value = page_test.poll(check, timeout)
@@ -246,32 +252,57 @@ class ServerPageTest(page_test.PageTest):
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '#class-name b'), [])
         self.layouts('class-names', lambda size: self.fits('#class-names button.name', size, 64))
 
-        self.assertEqual(self.server_level(1, 0), 1)
-        version = self.group_view(1)['version']
+        self.assertEqual(self.server_level('Ann'), 1)
+        version = self.child_view('Ann')['version']
         self.tap_name_and_sign_in('Ann', ['y'])
-        self.assertIsNotNone(self.group_view(1)['lease'])
+        self.assertIsNotNone(self.child_view('Ann')['lease'])
         self.play_a_set()
         self.wait_for('the save at the server', lambda: self.class_state()['sent'] >= 1
                       and not self.class_state()['unsent'])
-        self.assertEqual(self.server_level(1, 0), 2)
+        self.assertEqual(self.server_level('Ann'), 2)
         self.assertEqual(record_name(self.server_group(1), 0), ('Ann', 'Lee'))
-        self.assertEqual(self.class_state()['base'], self.group_view(1)['version'])
-        self.assertGreater(self.group_view(1)['version'], version)
+        self.assertEqual(self.class_state()['base'], self.child_view('Ann')['version'])
+        self.assertGreater(self.child_view('Ann')['version'], version)
         self.wait_for('the set in the history', lambda: self.class_state()['historySent'] >= 1)
 
-        # Leaving frees the group at once.
+        # Leaving frees the name at once.
         self.press(Keys.ESCAPE)
         self.press(Keys.ESCAPE)
         self.assertTrue(self.has_text('Exit Tallybrook 1+2 ?'))
         page_test.ActionChains(self.driver).send_keys('y').perform()
         self.wait_for('the program to end', lambda: self.js('return window.tallybrook.status') is not None)
-        self.wait_for('the lease let go', lambda: self.group_view(1)['lease'] is None)
+        self.wait_for('the lease let go', lambda: self.child_view('Ann')['lease'] is None)
 
-    def test_2_a_second_device_on_the_group_is_told_it_plays_elsewhere(self):
-        self.open_class()
-        self.tap_name_and_sign_in('Ann', ['y'])
+    def test_2_three_children_of_a_group_play_at_once_each_as_themselves(self):
+        # Ann, Ben and Cara share group 1 (one records file on the desktop);
+        # each taps their own name on a device of their own (a tab is a
+        # device), is asked about themselves first, and plays a set while
+        # the others play.
+        self.assertEqual({self.children[n]['group'] for n in ('Ann', 'Ben', 'Cara')}, {1})
+        before = {n: self.server_level(n) for n in ('Ann', 'Ben', 'Cara')}
         first = self.driver.current_window_handle
-        # Another tab is another device (its own id): Cara is in Ann's group.
+        tabs = []
+        for name in ('Ann', 'Ben', 'Cara'):
+            if tabs:
+                self.driver.switch_to.new_window('tab')
+            tabs.append(self.driver.current_window_handle)
+            self.open_class()
+            self.tap_name_and_sign_in(name, ['y'])
+            self.assertTrue(self.has_text('%s !' % name), 'the greeting is for the child who tapped')
+        for name in ('Ann', 'Ben', 'Cara'):
+            self.assertIsNotNone(self.child_view(name)['lease'], name)
+        for name, tab in zip(('Ann', 'Ben', 'Cara'), tabs):
+            self.driver.switch_to.window(tab)
+            self.sent = 0
+            self.play_a_set()
+            self.wait_for('the save at the server', lambda: self.class_state()['sent'] >= 1
+                          and not self.class_state()['unsent'])
+        records = self.server_group(1)
+        for place, name in enumerate(('Ann', 'Ben', 'Cara')):
+            self.assertEqual(slot_level(records, place, SLOT_ADD), before[name] + 1, name)
+            self.assertEqual(record_name(records, place)[0], name)
+
+        # A second device on a name that plays is told so, and can go back.
         self.driver.switch_to.new_window('tab')
         self.open_class()
         self.name_button('Cara').click()
@@ -280,20 +311,19 @@ class ServerPageTest(page_test.PageTest):
         self.assertTrue(back.is_displayed())
         self.assertFalse(self.driver.find_element(By.ID, 'play').is_displayed())
         self.assertIsNone(self.js('return window.tallybrook.startMs'))
-        # Another group is free: Dev plays beside Ann.
-        back.click()
-        self.wait_for('the names again', lambda: self.js(
-            'return document.querySelectorAll("#class-names button.name").length') == 5)
-        self.sent = 0
-        self.tap_name_and_sign_in('Dev', ['y'])
         self.driver.close()
+        for tab in tabs[1:]:
+            self.driver.switch_to.window(tab)
+            self.driver.close()
         self.driver.switch_to.window(first)
+        for name in ('Ben', 'Cara'):
+            self.wait_for('%s let go' % name, lambda: self.child_view(name)['lease'] is None, timeout=60)
 
     def test_3_a_set_played_offline_arrives_when_the_network_is_back(self):
         self.open_class()
         self.tap_name_and_sign_in('Ann', ['y'])
-        before = self.server_level(1, 0)
-        version = self.group_view(1)['version']
+        before = self.server_level('Ann')
+        version = self.child_view('Ann')['version']
         offline = {'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1}
         self.driver.execute_cdp_cmd('Network.enable', {})
         self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', offline)
@@ -302,11 +332,10 @@ class ServerPageTest(page_test.PageTest):
             self.wait_for('the save kept unsent', lambda: self.class_state()['unsent'])
             self.assertTrue(self.driver.find_element(By.ID, 'class-status').is_displayed())
             time.sleep(3)   # a few failed tries
-            self.assertEqual(self.group_view(1)['version'], version)
-            self.assertEqual(self.server_level(1, 0), before)
+            self.assertEqual(self.child_view('Ann')['version'], version)
+            self.assertEqual(self.server_level('Ann'), before)
             # The copy kept in this browser holds the set.
-            kept = self.js('return JSON.parse(localStorage.getItem(arguments[0]))',
-                           'tallybrook-class-%s-1' % self.code)
+            kept = self.js('return JSON.parse(localStorage.getItem(arguments[0]))', self.kept_key('Ann'))
             self.assertTrue(kept['unsent'])
             self.assertEqual(kept['base'], version)
             self.assertEqual(slot_level(decode_records(page_test.base64.b64decode(kept['bytes'])), 0, SLOT_ADD),
@@ -314,30 +343,30 @@ class ServerPageTest(page_test.PageTest):
         finally:
             self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', dict(offline, offline=False))
         self.wait_for('the set at the server', lambda: not self.class_state()['unsent'], timeout=90)
-        self.assertEqual(self.server_level(1, 0), before + 1)
+        self.assertEqual(self.server_level('Ann'), before + 1)
         self.assertFalse(self.driver.find_element(By.ID, 'class-status').is_displayed())
 
     def test_4_the_server_away_and_back_on_the_same_address(self):
         self.open_class()
-        self.tap_name_and_sign_in('Ben', ['n', 'y'])
-        before = self.server_level(1, 1)
+        self.tap_name_and_sign_in('Ben', ['y'])
+        before = self.server_level('Ben')
         self.stop_server()
         self.play_a_set()
         self.wait_for('the save kept unsent', lambda: self.class_state()['unsent'])
         self.start_server(self.port)
         self.teacher.login(TEACHER, PASSWORD)   # whether sessions outlive the server or not
         self.wait_for('the set at the server', lambda: not self.class_state()['unsent'], timeout=90)
-        self.assertEqual(self.server_level(1, 1), before + 1)
+        self.assertEqual(self.server_level('Ben'), before + 1)
 
     def test_5_records_changed_elsewhere_stop_the_play(self):
         self.open_class()
         self.tap_name_and_sign_in('Dev', ['y'])
-        # The teacher puts another file in the group while Dev plays.
+        # The teacher puts another file in Dev's group while Dev plays.
         status, _, _ = self.teacher.call('PUT', '/api/teacher/classes/%d/groups/2/records' % self.class_id,
                                          encode_table(self.server_group(2)))
-        self.assertEqual(status, 200)
-        version = self.group_view(2)['version']
-        level = self.server_level(2, 0)
+        self.assertEqual(status, 204)
+        version = self.child_view('Dev')['version']
+        level = self.server_level('Dev')
         self.play_a_set()
         self.wait_for('the play stopped', lambda: self.class_state()['stopped'])
         notice = self.driver.find_element(By.ID, 'elsewhere')
@@ -345,15 +374,16 @@ class ServerPageTest(page_test.PageTest):
         self.assertIn('changed', notice.text)
         self.assertEqual(self.driver.find_element(By.ID, 'play-here').text, 'Back to the names')
         # Nothing was merged over the teacher's file, and no key plays on.
-        self.assertEqual(self.group_view(2)['version'], version)
-        self.assertEqual(self.server_level(2, 0), level)
-        self.assertIsNone(self.js('return localStorage.getItem(arguments[0])', 'tallybrook-class-%s-2' % self.code))
-        self.wait_for('the group let go', lambda: self.group_view(2)['lease'] is None)
+        self.assertEqual(self.child_view('Dev')['version'], version)
+        self.assertEqual(self.server_level('Dev'), level)
+        self.assertIsNone(self.js('return localStorage.getItem(arguments[0])', self.kept_key('Dev')))
+        self.wait_for('the name let go', lambda: self.child_view('Dev')['lease'] is None)
 
     # --- The teacher's side ------------------------------------------------------
 
     def test_6_the_teachers_page_shows_the_class_and_its_report(self):
-        status, _, _ = self.teacher.call('POST', '/api/teacher/classes/%d/groups/2/release' % self.class_id)
+        status, _, _ = self.teacher.call('POST', '/api/teacher/classes/%d/children/%d/release' % (
+            self.class_id, self.children['Dev']['child']))
         self.assertEqual(status, 204)
         self.driver.get(self.base + 'teacher.html')
         self.wait_for('the sign-in', lambda: self.driver.find_element(By.ID, 'login-name').is_displayed())
@@ -388,21 +418,24 @@ class ServerPageTest(page_test.PageTest):
         self.assertEqual(status, 200)
         rows = list(csv.DictReader(io.StringIO(data.decode('utf-8-sig'))))
         ann = [row for row in rows if row['Student'] == 'Ann Lee' and row['Activity'] == 'Add']
-        self.assertEqual([int(row['Level']) for row in ann], [self.server_level(1, 0)], rows[:3])
-        self.assertGreater(self.server_level(1, 0), 1)
+        self.assertEqual([int(row['Level']) for row in ann], [self.server_level('Ann')], rows[:3])
+        self.assertGreater(self.server_level('Ann'), 1)
 
     def test_7_the_teacher_adds_and_deletes_a_child_and_releases_a_lease(self):
         # A lease held by some device: the class view shows it with a Release button.
-        for group in (1, 2):
-            status, _, _ = self.teacher.call('POST', '/api/teacher/classes/%d/groups/%d/release' % (self.class_id, group))
+        for child in self.children.values():
+            status, _, _ = self.teacher.call('POST', '/api/teacher/classes/%d/children/%d/release' % (
+                self.class_id, child['child']))
             self.assertEqual(status, 204)
-        status, _ = Api(self.root).json('POST', '/api/play/%s/groups/2/lease' % self.code, {'device': 'cart-7'})
+        status, _ = Api(self.root).json('POST', '/api/play/%s/children/%d/lease' % (
+            self.code, self.children['Dev']['child']), {'device': 'cart-7'})
         self.assertEqual(status, 200)
         self.open_teacher_class()
         release = self.driver.find_elements(By.CSS_SELECTOR, '.group .release')
         self.assertEqual(len(release), 1)
+        self.assertEqual(release[0].get_attribute('aria-label'), 'Release Dev Patel')
         release[0].click()
-        self.wait_for('the lease let go', lambda: self.group_view(2)['lease'] is None)
+        self.wait_for('the lease let go', lambda: self.child_view('Dev')['lease'] is None)
 
         # A child typed in, with a name that is markup.
         self.driver.find_element(By.ID, 'add-first').send_keys('<i>Eve</i>')
@@ -424,6 +457,21 @@ class ServerPageTest(page_test.PageTest):
         self.driver.find_element(By.ID, 'confirm-yes').click()
         self.wait_for('the child gone', lambda: '<i>Eve</i> Ray' not in self.child_names())
         self.assertEqual(self.child_names(), NAMES)
+
+
+    def test_8_every_answer_has_a_content_security_policy_the_pages_keep(self):
+        # The pages, their files and the API's answers, found or not.
+        paths = ['/', '/?class=' + self.code, '/teacher.html', '/page.js', '/class.js', '/sw.js',
+                 '/api/play/' + self.code, '/api/play/nothing-here', '/nothing.js']
+        for path in paths:
+            status, _, headers = Api(self.root).call('GET', path)
+            policy = headers.get('Content-Security-Policy') or ''
+            self.assertIn("default-src 'self'", policy, path)
+            self.assertNotIn('unsafe-inline', policy, path)
+        # Everything the tests above did ran under it: the browser refused nothing.
+        refused = [entry['message'] for entry in self.driver.get_log('browser')
+                   if 'Content Security Policy' in entry['message']]
+        self.assertEqual(refused, [])
 
 
 def encode_table(table):
