@@ -2,15 +2,14 @@
 // Load on the school server over loopback: CLASSES classes of CHILDREN
 // children, one device per child. Every device of a class starts within one
 // second of the class (all classes at once); each loads the page (/ and
-// page.js) and its class, then waits for its group's turn (the children of
-// a group play one after another, one lease at a time), takes the lease,
-// loads the records, saves after every set (SETS sets, each a save and its
-// history lines) and releases the lease at exit. The real tallybrook-server
+// page.js) and its class, takes its child's lease (every child of a class
+// plays at once), loads the records, saves after every set (SETS sets, each
+// a save and its history lines) and releases the lease at exit. The real tallybrook-server
 // runs as its own process on SQLite in a scratch directory, or on
 // PostgreSQL in a scratch schema (--postgres CONNINFO).
 //
-// Prints requests per second, the median and 99th percentile latency and
-// the errors. Bounded: at most CLASSES * CHILDREN * (7 + 2 * SETS) requests,
+// Prints requests per second, the median and 99th percentile latency of
+// every request and of the saves alone, and the errors. Bounded: at most CLASSES * CHILDREN * (7 + 2 * SETS) requests,
 // and it gives up after a minute.
 //
 // Usage: server_load --server build/tallybrook-server --site DIR
@@ -83,25 +82,22 @@ std::string field(const std::string& body, const std::string& key) {
     return m[1];
 }
 
-// The turn of each group: the slot whose child plays now.
-struct GroupTurn {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int slot = 0;
-};
+std::vector<double> save_ms;
 
-std::string level_file(const std::string& base, int slot, int level) {
+// The device's file after `sets` sets of addition, each passing: the level
+// one up a set, as the program writes it.
+std::string played_file(const std::string& base, int sets) {
     StudentTable table{};
     decode_table(std::vector<uint8_t>(base.begin(), base.end()), table);
-    table.records[slot].progress[SLOT_ADD].level = static_cast<int16_t>(level);
-    table.records[slot].progress[SLOT_ADD].right = static_cast<int16_t>(3 * level);
-    table.records[slot].progress[SLOT_ADD].tried = static_cast<int16_t>(4 * level);
+    ProgressSlot& add = table.records[0].progress[SLOT_ADD];
+    add.level = static_cast<int16_t>(add.level + sets);
+    add.right = static_cast<int16_t>(add.right + 3 * sets);
+    add.tried = static_cast<int16_t>(add.tried + 4 * sets);
     const std::vector<uint8_t> bytes = encode_table(table);
     return std::string(bytes.begin(), bytes.end());
 }
 
-void device(int port, const std::string& code, int group, int slot, GroupTurn& turn, int sets,
-            Clock::time_point start_at) {
+void device(int port, const std::string& code, int64_t child, int sets, Clock::time_point start_at) {
     std::this_thread::sleep_until(start_at);
     httplib::Client c("127.0.0.1", port);
     c.set_connection_timeout(10);
@@ -111,37 +107,32 @@ void device(int port, const std::string& code, int group, int slot, GroupTurn& t
     timed(c, "GET", "/?class=" + code, {{"Accept-Encoding", "gzip"}}, "", "", 200);
     timed(c, "GET", "/page.js", {{"Accept-Encoding", "gzip"}}, "", "", 200);
     timed(c, "GET", "/api/play/" + code, {}, "", "", 200);
-    {
-        std::unique_lock<std::mutex> lock(turn.mutex);
-        turn.changed.wait(lock, [&] { return turn.slot == slot || out_of_time; });
-    }
-    const std::string base = "/api/play/" + code + "/groups/" + std::to_string(group);
-    const std::string device_id = "device-" + code + "-" + std::to_string(group) + "-" + std::to_string(slot);
+    const std::string base = "/api/play/" + code + "/children/" + std::to_string(child);
+    const std::string device_id = "device-" + code + "-" + std::to_string(child);
     auto lease = timed(c, "POST", base + "/lease", {}, "{\"device\":\"" + device_id + "\"}", "application/json", 200);
-    if (lease && lease->status == 200 && !out_of_time) {
-        const std::string token = field(lease->body, "lease");
-        auto records = timed(c, "GET", base + "/records", {{"Tallybrook-Lease", token}}, "", "", 200);
-        if (records && records->status == 200) {
-            int64_t version = std::stoll(records->get_header_value("Tallybrook-Version"));
-            for (int set = 1; set <= sets && !out_of_time; ++set) {
-                const std::string file = level_file(records->body, slot, set + 1);
-                auto saved = timed(c, "PUT", base + "/records",
-                                   {{"Tallybrook-Lease", token}, {"Tallybrook-Base-Version", std::to_string(version)}},
-                                   file, "application/octet-stream", 200);
-                if (!saved || saved->status != 200) break;
-                version = std::stoll(field(saved->body, "version"));
-                timed(c, "POST", base + "/history", {{"Tallybrook-Lease", token}},
-                      "2026-12-14 10:00:00\tKid Test\tAdd\t" + std::to_string(set + 1) + "\t3\t4\n", "text/plain",
-                      204);
+    if (!lease || lease->status != 200 || out_of_time) return;
+    const std::string token = field(lease->body, "lease");
+    auto records = timed(c, "GET", base + "/records", {{"Tallybrook-Lease", token}}, "", "", 200);
+    if (records && records->status == 200) {
+        int64_t version = std::stoll(records->get_header_value("Tallybrook-Version"));
+        for (int set = 1; set <= sets && !out_of_time; ++set) {
+            const auto began = Clock::now();
+            auto saved = timed(c, "PUT", base + "/records",
+                               {{"Tallybrook-Lease", token}, {"Tallybrook-Base-Version", std::to_string(version)}},
+                               played_file(records->body, set), "application/octet-stream", 200);
+            {
+                std::lock_guard<std::mutex> lock(figures_mutex);
+                save_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
             }
+            if (!saved || saved->status != 200) break;
+            version = std::stoll(field(saved->body, "version"));
+            timed(c, "POST", base + "/history", {{"Tallybrook-Lease", token}},
+                  "2026-12-14T10:00:00+00:00\t1\tKid Load\tAdd\t" + std::to_string(set) + "\t" +
+                      std::to_string(set + 1) + "\t3\t4\n",
+                  "text/plain", 204);
         }
-        timed(c, "DELETE", base + "/lease", {{"Tallybrook-Lease", token}}, "", "", 204);
     }
-    {
-        std::lock_guard<std::mutex> lock(turn.mutex);
-        ++turn.slot;
-    }
-    turn.changed.notify_all();
+    timed(c, "DELETE", base + "/lease", {{"Tallybrook-Lease", token}}, "", "", 204);
 }
 
 int start_server(const std::vector<std::string>& args, const std::string& out_path, pid_t& pid) {
@@ -195,6 +186,7 @@ int main(int argc, char** argv) {
 
     // The classes, made straight in the store before the server starts.
     std::vector<std::string> codes;
+    std::vector<std::vector<int64_t>> children;
     {
         auto engine = o.postgres.empty() ? server::sqlite_engine(scratch + "/tallybrook.sqlite3")
                                          : server::postgres_engine(o.postgres, schema);
@@ -206,10 +198,12 @@ int main(int argc, char** argv) {
             randombytes_buf(raw, sizeof raw);
             char code[64];
             sodium_bin2base64(code, sizeof code, raw, sizeof raw, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
-            const int64_t id = store.add_class(teacher, "Class " + std::to_string(k + 1), code, 0).first;
+            const int64_t id = store.add_class(teacher, "Class " + std::to_string(k + 1), code, 0)->first;
             std::vector<server::NewChild> kids;
             for (int c = 0; c < o.children; ++c) kids.push_back({"Child" + std::to_string(c + 1), "Load"});
-            store.add_children(teacher, id, kids, 0);
+            children.emplace_back();
+            const auto made = store.add_children(teacher, id, kids, 0);
+            for (const server::ChildRow& child : made->added) children.back().push_back(child.child);
             codes.push_back(code);
         }
     }
@@ -225,21 +219,17 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const int groups = (o.children + 2) / 3;
-    std::vector<GroupTurn> turns(static_cast<size_t>(o.classes * groups));
     std::vector<std::thread> devices;
     std::mt19937 random(42);
     std::uniform_int_distribution<int> within_a_second(0, 999);
     const auto start = Clock::now() + std::chrono::milliseconds(200);
     for (int k = 0; k < o.classes; ++k)
-        for (int c = 0; c < o.children; ++c)
-            devices.emplace_back(device, port, codes[static_cast<size_t>(k)], c / 3 + 1, c % 3,
-                                 std::ref(turns[static_cast<size_t>(k * groups + c / 3)]), o.sets,
+        for (const int64_t child : children[static_cast<size_t>(k)])
+            devices.emplace_back(device, port, codes[static_cast<size_t>(k)], child, o.sets,
                                  start + std::chrono::milliseconds(within_a_second(random)));
     std::thread watchdog([&] {
         std::this_thread::sleep_until(start + std::chrono::seconds(60));
         out_of_time = true;
-        for (GroupTurn& t : turns) t.changed.notify_all();
     });
     for (std::thread& t : devices) t.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -257,12 +247,18 @@ int main(int argc, char** argv) {
     }
 
     std::sort(latencies_ms.begin(), latencies_ms.end());
+    std::sort(save_ms.begin(), save_ms.end());
     const size_t n = latencies_ms.size();
-    const auto at = [&](double q) { return n ? latencies_ms[std::min(n - 1, static_cast<size_t>(q * static_cast<double>(n)))] : 0.0; };
+    const auto quantile = [](const std::vector<double>& v, double q) {
+        return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+    };
+    const auto at = [&](double q) { return quantile(latencies_ms, q); };
     std::printf("engine %s: %d classes x %d children, %d sets each\n", o.postgres.empty() ? "SQLite" : "PostgreSQL",
                 o.classes, o.children, o.sets);
     std::printf("requests %zu in %.2f s: %.0f requests/s; latency p50 %.1f ms, p99 %.1f ms, max %.1f ms; errors %d%s\n",
                 n, seconds, static_cast<double>(n) / seconds, at(0.50), at(0.99), n ? latencies_ms.back() : 0.0,
                 errors.load(), out_of_time ? " (stopped after a minute)" : "");
+    std::printf("a child's save: %zu saves, p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", save_ms.size(),
+                quantile(save_ms, 0.50), quantile(save_ms, 0.99), save_ms.empty() ? 0.0 : save_ms.back());
     return errors == 0 && !out_of_time ? 0 : 1;
 }

@@ -845,6 +845,13 @@
     var t = event.target;
     if (t === nameField || (t && t.closest && t.closest('dialog, details'))) return;
     var modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) | (event.metaKey ? 8 : 0);
+    // In a class the teacher options are the teacher's, on the class page:
+    // a device keeps only the progress that playing makes.
+    if (classCode && event.altKey && event.key === 'F9') {
+      event.preventDefault();
+      say(CLASS_OPTIONS);
+      return;
+    }
     if (Module.ccall('web_key', 'number', ['string', 'string', 'number'], [event.code, event.key, modifiers])) {
       event.preventDefault();
     }
@@ -960,6 +967,8 @@
 
   // --- In a class ----------------------------------------------------------------
 
+  var CLASS_OPTIONS = 'In a class, the teacher changes names, word-problem names and levels on the ' +
+                      'class page of the school server.';
   var classMode = null;
   var classRecords = null;   // the group's records, once chosen
 
@@ -994,6 +1003,7 @@
   if (classCode) {
     play.hidden = true;
     document.getElementById('load').hidden = true;
+    document.getElementById('options').hidden = true;
     document.querySelector('footer .hint').hidden = true;
     classMode = window.TallybrookClass.start(classCode, {
       say: say,

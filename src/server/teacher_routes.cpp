@@ -273,6 +273,10 @@ struct Teacher {
             text = format_report(reports, f);
         }
         res.set_header("Cache-Control", "no-store");
+        // The report is a page of its own with its style inside it and no
+        // script at all: its own policy, as the report file says it.
+        res.headers.erase("Content-Security-Policy");
+        res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors 'none'");
         if (f == ReportFormat::csv) res.set_header("Content-Disposition", "attachment; filename=\"report.csv\"");
         res.set_content(text, type);
     }

@@ -265,6 +265,13 @@ class ServerPageTest(page_test.PageTest):
         self.assertGreater(self.child_view('Ann')['version'], version)
         self.wait_for('the set in the history', lambda: self.class_state()['historySent'] >= 1)
 
+        # The teacher options are the teacher's: not opened on a device of the class.
+        self.assertFalse(self.driver.find_element(By.ID, 'options').is_displayed())
+        page_test.ActionChains(self.driver).key_down(Keys.ALT).send_keys(Keys.F9).key_up(Keys.ALT).perform()
+        self.wait_for('the page to say why', lambda: any(
+            'teacher changes names' in m for m in self.js('return window.tallybrook.messages')))
+        self.assertFalse(self.has_text('1) Activity Graph'))
+
         # Leaving frees the name at once.
         self.press(Keys.ESCAPE)
         self.press(Keys.ESCAPE)
@@ -471,6 +478,7 @@ class ServerPageTest(page_test.PageTest):
         # Everything the tests above did ran under it: the browser refused nothing.
         refused = [entry['message'] for entry in self.driver.get_log('browser')
                    if 'Content Security Policy' in entry['message']]
+        self.maxDiff = None
         self.assertEqual(refused, [])
 
 
