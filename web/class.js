@@ -103,7 +103,7 @@
     var shared = {
       code: code, device: device, child: null,
       lease: null, base: null, unsent: false, playing: false,
-      sent: 0, historySent: 0, stopped: null, offline: false
+      sent: 0, historySent: 0, stopped: null, offline: false, retryMs: RETRY_FIRST_MS
     };
 
     var chosen = null;          // the child whose name was tapped
@@ -359,6 +359,7 @@
         send();
       }, retryMs);
       retryMs = Math.min(retryMs * 2, RETRY_LAST_MS);
+      shared.retryMs = retryMs;
     }
 
     function stopPlaying(text) {

@@ -183,8 +183,8 @@
         var row = element('li');
         row.appendChild(element('span', name, 'child-name'));
         if (child.lease) {
-          row.appendChild(element('span', ' playing on a device (free in ' +
-                                  Math.max(1, Math.round(child.lease.expires_in / 60)) + ' min without a sign of it) ', 'lease'));
+          row.appendChild(element('span', 'Playing on a device (free in ' +
+                                  Math.max(1, Math.round(child.lease.expires_in / 60)) + ' min without a sign of it).', 'lease'));
           var release = element('button', 'Release', 'release');
           release.type = 'button';
           release.setAttribute('aria-label', 'Release ' + name);

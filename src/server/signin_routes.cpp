@@ -29,23 +29,29 @@ constexpr int PASSWORD_QUEUE = 6;
 const char* const WRONG_PASSWORD = "Wrong name or password.";
 const char* const SESSION_COOKIE = "tb_session";
 
-// Admission to the password check: a place is taken for the whole sign-in
-// (the check and the pause after a wrong password).
+// Admission to the password check: a place is taken before the try is
+// counted or the database is asked (a sign-in turned away as busy is no
+// wrong password), and kept for the whole sign-in (the check and the pause
+// after a wrong password).
 class PasswordGate {
 public:
-    bool enter() {
-        std::unique_lock<std::mutex> lock(mutex_);
+    bool admit() {
+        std::lock_guard<std::mutex> lock(mutex_);
         if (inside_ >= PASSWORD_CHECKS + PASSWORD_QUEUE) return false;
         ++inside_;
-        turn_.wait(lock, [this] { return checking_ < PASSWORD_CHECKS; });
-        ++checking_;
         return true;
     }
-    // The hash is done; the place in the queue is kept until leave().
-    void checked() {
-        std::lock_guard<std::mutex> lock(mutex_);
+    template <typename F>
+    auto check(F&& work) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        turn_.wait(lock, [this] { return checking_ < PASSWORD_CHECKS; });
+        ++checking_;
+        lock.unlock();
+        const auto result = work();
+        lock.lock();
         --checking_;
         turn_.notify_one();
+        return result;
     }
     void leave() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -56,6 +62,22 @@ private:
     std::mutex mutex_;
     std::condition_variable turn_;
     int inside_ = 0, checking_ = 0;
+};
+
+// A place at the gate for as long as a sign-in lasts.
+class GatePlace {
+public:
+    explicit GatePlace(PasswordGate& gate) : gate_(gate), admitted_(gate.admit()) {}
+    ~GatePlace() {
+        if (admitted_) gate_.leave();
+    }
+    GatePlace(const GatePlace&) = delete;
+    GatePlace& operator=(const GatePlace&) = delete;
+    bool admitted() const { return admitted_; }
+
+private:
+    PasswordGate& gate_;
+    bool admitted_;
 };
 
 struct SignIn {
@@ -99,12 +121,11 @@ struct SignIn {
         return true;
     }
 
-    // The password check through the gate; nullopt when the gate is full.
-    std::optional<bool> check(const std::string& password, const std::string& stored) {
-        if (!gate.enter()) return std::nullopt;
-        const bool right = crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0;
-        gate.checked();
-        return right;
+    // The password check, in its turn at the gate (the caller holds a place).
+    bool check(const std::string& password, const std::string& stored) {
+        return gate.check([&] {
+            return crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0;
+        });
     }
 
     std::string stored_hash_for_unknown() {
@@ -129,6 +150,8 @@ struct SignIn {
             return send_error(res, 400, "malformed", "The sign-in needs a name and a password.");
         if (name.size() > TEACHER_NAME_LIMIT || password.size() > PASSWORD_LIMIT)
             return send_error(res, 401, "wrong_password", WRONG_PASSWORD);
+        const GatePlace place(gate);
+        if (!place.admitted()) return busy(res);
         const std::string address = address_of(req);
         const int64_t t = context.now();
         const auto attempt = context.store.begin_sign_in(name, address, t);
@@ -141,17 +164,11 @@ struct SignIn {
                                                      : std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes.")));
         }
         const auto stored = context.store.teacher_password(name);
-        const auto right = check(password, stored ? stored->second : stored_hash_for_unknown());
-        if (!right) {
-            gate.leave();
-            return busy(res);
-        }
-        if (!*right || !stored) {
+        const bool right = check(password, stored ? stored->second : stored_hash_for_unknown());
+        if (!right || !stored) {
             context.options.failure_pause();
-            gate.leave();
             return send_error(res, 401, "wrong_password", WRONG_PASSWORD);
         }
-        gate.leave();
         context.store.signed_in(name, address);
         const std::string token = random_token(32);
         context.store.add_session(token_hash("session", token), stored->first.id, t);
@@ -174,13 +191,9 @@ struct SignIn {
             return send_error(res, 400, "weak_password", "A new password has at least 8 characters.");
         const auto stored = context.store.teacher_password(t->name);
         if (!stored) return send_error(res, 401, "signed_out", "Please sign in.");
-        const auto right = check(current, stored->second);
-        if (!right) {
-            gate.leave();
-            return busy(res);
-        }
-        gate.leave();
-        if (!*right) {
+        const GatePlace place(gate);
+        if (!place.admitted()) return busy(res);
+        if (!check(current, stored->second)) {
             context.options.failure_pause();
             return send_error(res, 403, "wrong_password", "The password in use is not that one.");
         }

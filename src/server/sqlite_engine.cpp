@@ -32,8 +32,16 @@ class SqliteConnection : public Connection {
 public:
     SqliteConnection(const std::string& file, std::mutex& writers, FileIdentity& identity)
         : file_(file), writers_(writers), identity_(identity) {
-        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK) {
+        // Only the first connection may make the file: once the server works
+        // on a file, one missing is an error, not an empty database to start.
+        bool first;
+        {
+            std::lock_guard<std::mutex> lock(identity_.mutex);
+            first = !identity_.known;
+        }
+        const int create = first ? SQLITE_OPEN_CREATE : 0;
+        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | create | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
             const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             db_ = nullptr;

@@ -14,6 +14,7 @@
 
 #include "records/records_bytes.h"
 #include "records/student_table.h"
+#include "server/names.h"
 
 namespace server {
 namespace {
@@ -147,8 +148,23 @@ void records_per_child(Connection& c, bool) {
                      sql_text(pc_text_to_utf8(record.last_name, NAME_SIZE))});
                 at = child_at.emplace(slot, to_int(made.at(0).at(0))).first;
             }
+            std::string text = record_text(record);
+            if (record_is_empty(record)) {
+                // The roster has a child whose place a device emptied (the
+                // names editor could delete a group-mate): a fresh record
+                // with the roster's names.
+                const auto names = c.query("SELECT first_name, last_name FROM children WHERE id = $1",
+                                           {sql_int(at->second)});
+                text = fresh_record_text(check_name(to_text(names.at(0).at(0)), false).pc,
+                                         check_name(to_text(names.at(0).at(1)), false).pc);
+            } else {
+                // The record's names are the ones the program shows the child.
+                c.query("UPDATE children SET first_name = $1, last_name = $2 WHERE id = $3",
+                        {sql_text(pc_text_to_utf8(record.first_name, NAME_SIZE)),
+                         sql_text(pc_text_to_utf8(record.last_name, NAME_SIZE)), sql_int(at->second)});
+            }
             c.query("UPDATE children SET record = $1, version = $2, saved = $3 WHERE id = $4",
-                    {sql_blob(record_text(record)), sql_int(to_int(g[3])), sql_int(to_int(g[4])), sql_int(at->second)});
+                    {sql_blob(text), sql_int(to_int(g[3])), sql_int(to_int(g[4])), sql_int(at->second)});
         }
         for (const SqlRow& h : c.query("SELECT lines, at FROM group_history WHERE class_id = $1 AND group_no = $2 "
                                        "ORDER BY id",

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server/json.h"
+#include "server/http_util.h"
 #include "server/names.h"
 
 namespace {
@@ -91,18 +91,61 @@ TEST(ServerNames, ClassLists) {
     }
 }
 
-TEST(ServerJson, FlatObjectsOnly) {
-    auto o = server::parse_flat_object(R"( {"name" : "A\u00e9\"\\", "n": 12, "device":"x"} )");
-    ASSERT_TRUE(o);
-    EXPECT_EQ(o->at("name"), "A\xc3\xa9\"\\");
-    EXPECT_EQ(o->at("n"), "12");
-    for (const char* bad : {"", "{", "[]", "{\"a\":{}}", "{\"a\":[1]}", "{\"a\":\"b\"} x", "{\"a\":\"\\ud800\"}",
-                            "{\"a\":\"tab\there\"}", "{a:1}"})
-        EXPECT_FALSE(server::parse_flat_object(bad)) << bad;
-    EXPECT_EQ(server::json_string("<a href=\"x\">&\n"), "\"\\u003ca href=\\\"x\\\"\\u003e\\u0026\\n\"");
-    // A byte that is not UTF-8 (a name from an old file) still gives JSON.
-    EXPECT_EQ(server::json_string("Zo\xeb"), "\"Zo\xef\xbf\xbd\"");
-    EXPECT_FALSE(server::parse_flat_object("{\"a\":\"Zo\xeb\"}"));
+// Every answer is JSON that a page may put anywhere: no '<', '>' or '&'
+// stands as itself, bytes from an old file that are not UTF-8 still give
+// JSON, and nothing is cached.
+TEST(ServerJson, AnswersAndBodies) {
+    httplib::Response res;
+    server::send_json(res, 201, {{"name", "<a href=\"x\">&\n"}, {"old", "Zo\xeb"}, {"n", 12}});
+    EXPECT_EQ(res.status, 201);
+    EXPECT_EQ(res.get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(res.get_header_value("Cache-Control"), "no-store");
+    EXPECT_EQ(res.body.find_first_of("<>&"), std::string::npos) << res.body;
+    EXPECT_NE(res.body.find("\\u003ca href=\\\"x\\\"\\u003e\\u0026\\n"), std::string::npos) << res.body;
+    const server::Json back = server::Json::parse(res.body);
+    EXPECT_EQ(back["name"], "<a href=\"x\">&\n");
+    EXPECT_EQ(back["old"], "Zo\xef\xbf\xbd");
+    EXPECT_EQ(back["n"], 12);
+
+    httplib::Response error;
+    server::send_error(error, 423, "lease_lapsed", "This device is no longer playing.");
+    EXPECT_EQ(error.status, 423);
+    EXPECT_EQ(server::Json::parse(error.body),
+              (server::Json{{"error", "This device is no longer playing."}, {"code", "lease_lapsed"}}));
+
+    // A request's body is taken only as one JSON object.
+    struct Case {
+        const char* body;
+        bool object;
+    };
+    const Case bodies[] = {
+        {R"( {"name" : "A\u00e9\"\\", "n": 12, "nested": {"a": [1]}} )", true},
+        {"{}", true},
+        {"", false},
+        {"{", false},
+        {"[]", false},
+        {"\"text\"", false},
+        {"12", false},
+        {"null", false},
+        {"{\"a\":\"b\"} x", false},
+        {"{a:1}", false},
+        {"{\"a\":\"tab\there\"}", false},
+        {"{\"a\":\"Zo\xeb\"}", false},
+    };
+    for (const Case& c : bodies) {
+        httplib::Request req;
+        req.body = c.body;
+        EXPECT_EQ(server::json_body(req).has_value(), c.object) << c.body;
+    }
+    httplib::Request req;
+    req.body = R"({"name":"A\u00e9\"\\","n":12,"list":["x"]})";
+    const auto body = server::json_body(req);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(server::text_member(*body, "name"), "A\xc3\xa9\"\\");
+    // A member that is not text reads as missing.
+    EXPECT_EQ(server::text_member(*body, "n"), "");
+    EXPECT_EQ(server::text_member(*body, "list"), "");
+    EXPECT_EQ(server::text_member(*body, "none"), "");
 }
 
 } // namespace

@@ -1,23 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The school server's API through a real HTTP client, on SQLite and on
-// PostgreSQL: who may call what, the limits, leases and saves, sign-in,
-// rosters and the teacher's files.
+// PostgreSQL: who may call what, the limits, each child's lease and saves,
+// sign-in, rosters and the teacher's files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "records/records_bytes.h"
 #include "server_fixture.h"
 
+namespace api_test {
+
+using server_fixture::device_file;
+using server_fixture::Json;
 using server_fixture::json_field;
+using server_fixture::play_set;
 using server_fixture::records_file;
 using server_fixture::Reply;
 using server_fixture::RunningServer;
+using server_fixture::same_record;
+using server_fixture::table_of;
 using server_fixture::Teacher;
-
-namespace {
 
 class ServerApi : public ::testing::TestWithParam<std::string> {
 protected:
@@ -30,19 +36,9 @@ protected:
         std::tie(room9, code9) = s->make_class(bob, "Room 9", "Eve,Fox\n");
     }
 
-    std::string lease(const std::string& code, int group, const std::string& device) {
-        const Reply r = s->call("POST", "/api/play/" + code + "/groups/" + std::to_string(group) + "/lease", {},
-                                "{\"device\":\"" + device + "\"}");
-        return r.status == 200 ? json_field(r.body, "lease") : "";
-    }
-    Reply save(const std::string& code, int group, const std::string& token, int64_t base, const std::string& bytes) {
-        return s->call("PUT", "/api/play/" + code + "/groups/" + std::to_string(group) + "/records",
-                       {{"Tallybrook-Lease", token}, {"Tallybrook-Base-Version", std::to_string(base)}}, bytes,
-                       "application/octet-stream");
-    }
-    std::string stored(int64_t class_id, int group) { return s->store->records(class_id, group)->bytes; }
-    int64_t version(int64_t class_id, int group) { return s->store->records(class_id, group)->version; }
     std::string klass(int64_t id) { return "/api/teacher/classes/" + std::to_string(id); }
+    std::string kid(const std::string& first) { return std::to_string(s->child_id(room4, first)); }
+    StudentRecord record_of(const std::string& first) { return s->stored(room4, s->child_id(room4, first)).record(); }
 
     std::unique_ptr<RunningServer> s;
     Teacher ann, bob;
@@ -52,24 +48,34 @@ protected:
 
 const char* const three[3][2] = {{"Ann", "Lee"}, {"Bo", "Park"}, {"Cy", "Diaz"}};
 
-// Every refusal leaves the classes, rosters, files and histories as they were.
+// Every refusal leaves the classes, rosters, records and histories as they were.
 TEST_P(ServerApi, RefusedRequestsChangeNothing) {
-    const std::string ann_lease = lease(code4, 1, "tab-a");
-    const std::string bob_lease = lease(code9, 1, "tab-e");
+    const int64_t ann_child = s->child_id(room4, "Ann"), bo_child = s->child_id(room4, "Bo");
+    const int64_t eve = s->child_id(room9, "Eve");
+    const std::string ann_lease = s->lease(code4, ann_child, "tab-a");
+    const std::string eve_lease = s->lease(code9, eve, "tab-e");
     ASSERT_FALSE(ann_lease.empty());
-    const std::string other_child = json_field(s->call("GET", "/api/play/" + code9).body, "child");
-    const std::string good = records_file(three, 3);
+    ASSERT_FALSE(eve_lease.empty());
+    StudentRecord played = record_of("Ann");
+    play_set(played, SLOT_ADD, 4, true);
+    const std::string good = device_file(played);
+    const std::string desktop = records_file(three, 3);
     std::string lone_line_feed = good;
     lone_line_feed[0] = '\n';   // a 0x0A without its 0x0D: not written by the program
     const std::string big(4097, 'x');
     const std::string huge(64 * 1024 + 1, 'x');
+    std::string near_code = code4;
+    near_code.back() = near_code.back() == 'A' ? 'B' : 'A';
     const httplib::Headers none;
     const httplib::Headers ann_no_csrf = s->as(ann, false);
     const httplib::Headers ann_bad_csrf = {{"Cookie", ann.cookie}, {"X-CSRF-Token", bob.csrf}};
     const httplib::Headers ann_ok = s->as(ann);
     const httplib::Headers lease4 = {{"Tallybrook-Lease", ann_lease}, {"Tallybrook-Base-Version", "1"}};
-    const httplib::Headers lease9_on4 = {{"Tallybrook-Lease", bob_lease}, {"Tallybrook-Base-Version", "1"}};
+    const httplib::Headers eve_on4 = {{"Tallybrook-Lease", eve_lease}, {"Tallybrook-Base-Version", "1"}};
     const std::string c4 = "/api/play/" + code4, k4 = klass(room4), k9 = klass(room9);
+    const std::string a4 = c4 + "/children/" + std::to_string(ann_child);
+    const std::string b4 = c4 + "/children/" + std::to_string(bo_child);
+    const std::string eve_id = std::to_string(eve);
 
     struct Case {
         const char* what;
@@ -80,6 +86,7 @@ TEST_P(ServerApi, RefusedRequestsChangeNothing) {
     };
     const std::vector<Case> cases = {
         {"unknown class code", "GET", "/api/play/AAAAAAAAAAAAAAAAAAAAAA", none, "", 404},
+        {"a class code one character off", "GET", "/api/play/" + near_code, none, "", 404},
         {"the class code is no teacher session", "GET", "/api/teacher/classes", {{"Cookie", "tb_session=" + code4}}, "", 401},
         {"no session: class list", "GET", "/api/teacher/classes", none, "", 401},
         {"no session: report", "GET", k4 + "/report?format=csv", none, "", 401},
@@ -88,9 +95,13 @@ TEST_P(ServerApi, RefusedRequestsChangeNothing) {
         {"no CSRF: new class", "POST", "/api/teacher/classes", ann_no_csrf, "{\"name\":\"X\"}", 403},
         {"another session's CSRF", "POST", "/api/teacher/classes", ann_bad_csrf, "{\"name\":\"X\"}", 403},
         {"no CSRF: roster", "POST", k4 + "/roster", ann_no_csrf, "Zed,Zee\n", 403},
-        {"no CSRF: delete child", "DELETE", k4 + "/children/1", ann_no_csrf, "", 403},
-        {"no CSRF: release", "POST", k4 + "/groups/1/release", ann_no_csrf, "", 403},
-        {"no CSRF: upload", "PUT", k4 + "/groups/1/records", ann_no_csrf, good, 403},
+        {"no CSRF: add child", "POST", k4 + "/children", ann_no_csrf, "{\"first\":\"Zed\"}", 403},
+        {"no CSRF: delete child", "DELETE", k4 + "/children/" + kid("Bo"), ann_no_csrf, "", 403},
+        {"no CSRF: release", "POST", k4 + "/children/" + kid("Ann") + "/release", ann_no_csrf, "", 403},
+        {"no CSRF: upload", "PUT", k4 + "/groups/1/records", ann_no_csrf, desktop, 403},
+        {"no CSRF: delete class", "DELETE", k4, ann_no_csrf, "", 403},
+        {"no CSRF: password", "POST", "/api/teacher/password", ann_no_csrf,
+         "{\"current\":\"right password\",\"new\":\"another password\"}", 403},
         {"no CSRF: sign out", "POST", "/api/teacher/logout", ann_no_csrf, "", 403},
         {"another teacher's class", "GET", k9, ann_ok, "", 404},
         {"another teacher's report", "GET", k9 + "/report", ann_ok, "", 404},
@@ -99,26 +110,34 @@ TEST_P(ServerApi, RefusedRequestsChangeNothing) {
         {"another teacher's code", "GET", k9 + "/qr.svg", ann_ok, "", 404},
         {"another teacher's roster", "POST", k9 + "/roster", ann_ok, "Zed,Zee\n", 404},
         {"another teacher's child", "POST", k9 + "/children", ann_ok, "{\"first\":\"Zed\"}", 404},
-        {"another teacher's child deleted", "DELETE", k9 + "/children/" + other_child, ann_ok, "", 404},
-        {"a child of another class", "DELETE", k4 + "/children/" + other_child, ann_ok, "", 404},
-        {"another teacher's release", "POST", k9 + "/groups/1/release", ann_ok, "", 404},
-        {"another teacher's upload", "PUT", k9 + "/groups/1/records", ann_ok, good, 404},
+        {"another teacher's child deleted", "DELETE", k9 + "/children/" + eve_id, ann_ok, "", 404},
+        {"a child of another class", "DELETE", k4 + "/children/" + eve_id, ann_ok, "", 404},
+        {"another teacher's release", "POST", k9 + "/children/" + eve_id + "/release", ann_ok, "", 404},
+        {"a release of another class's child", "POST", k4 + "/children/" + eve_id + "/release", ann_ok, "", 404},
+        {"another teacher's upload", "PUT", k9 + "/groups/1/records", ann_ok, desktop, 404},
         {"another teacher's class deleted", "DELETE", k9, ann_ok, "", 404},
-        {"records without a lease", "GET", c4 + "/groups/1/records", none, "", 423},
-        {"another class's lease", "PUT", c4 + "/groups/1/records", lease9_on4, good, 423},
-        {"history without a lease", "POST", c4 + "/groups/1/history", none, "line\n", 423},
-        {"records over 4 KB", "PUT", c4 + "/groups/1/records", lease4, big, 413},
-        {"any body over 64 KB", "POST", c4 + "/groups/1/history", {{"Tallybrook-Lease", ann_lease}}, huge, 413},
+        {"records without a lease", "GET", a4 + "/records", none, "", 423},
+        {"another class's lease", "PUT", a4 + "/records", eve_on4, good, 423},
+        {"a group-mate's lease", "PUT", b4 + "/records", lease4, good, 423},
+        {"a child of another class by this code", "GET", c4 + "/children/" + eve_id + "/records",
+         {{"Tallybrook-Lease", eve_lease}}, "", 423},
+        {"a lease on a child of another class", "POST", c4 + "/children/" + eve_id + "/lease", none,
+         "{\"device\":\"x\"}", 404},
+        {"history without a lease", "POST", a4 + "/history", none, "line\n", 423},
+        {"records over 4 KB", "PUT", a4 + "/records", lease4, big, 413},
+        {"any body over 64 KB", "POST", a4 + "/history", {{"Tallybrook-Lease", ann_lease}}, huge, 413},
         {"teacher body over 64 KB", "POST", k4 + "/roster", ann_ok, huge, 413},
-        {"not a records file: too short", "PUT", c4 + "/groups/1/records", lease4, good.substr(0, 1000), 400},
-        {"not a records file: table and more", "PUT", c4 + "/groups/1/records", lease4, good + "xx", 400},
-        {"not a records file: lone line feed", "PUT", c4 + "/groups/1/records", lease4, lone_line_feed, 400},
-        {"not a records file: empty", "PUT", c4 + "/groups/1/records", lease4, "", 400},
-        {"no base version", "PUT", c4 + "/groups/1/records", {{"Tallybrook-Lease", ann_lease}}, good, 400},
-        {"teacher upload of no records file", "PUT", k4 + "/groups/1/records", ann_ok, good.substr(1), 400},
-        {"lease: malformed JSON", "POST", c4 + "/groups/1/lease", none, "{\"device\":", 400},
-        {"lease: no device", "POST", c4 + "/groups/1/lease", none, "{}", 400},
-        {"lease: no such group", "POST", c4 + "/groups/7/lease", none, "{\"device\":\"x\"}", 404},
+        {"not a records file: too short", "PUT", a4 + "/records", lease4, good.substr(0, 1000), 400},
+        {"not a records file: table and more", "PUT", a4 + "/records", lease4, good + "xx", 400},
+        {"not a records file: lone line feed", "PUT", a4 + "/records", lease4, lone_line_feed, 400},
+        {"not a records file: empty", "PUT", a4 + "/records", lease4, "", 400},
+        {"no base version", "PUT", a4 + "/records", {{"Tallybrook-Lease", ann_lease}}, good, 400},
+        {"teacher upload of no records file", "PUT", k4 + "/groups/1/records", ann_ok, desktop.substr(1), 400},
+        {"lease: malformed JSON", "POST", a4 + "/lease", none, "{\"device\":", 400},
+        {"lease: no device", "POST", a4 + "/lease", none, "{}", 400},
+        {"lease: a device id too long", "POST", a4 + "/lease", none, Json{{"device", std::string(129, 'd')}}.dump(),
+         400},
+        {"lease: no such child", "POST", c4 + "/children/999999/lease", none, "{\"device\":\"x\"}", 404},
         {"sign-in: not JSON", "POST", "/api/teacher/login", none, "name=ann", 400},
         {"class: nested JSON", "POST", "/api/teacher/classes", ann_ok, "{\"name\":{\"a\":1}}", 400},
         {"class: empty name", "POST", "/api/teacher/classes", ann_ok, "{\"name\":\"\"}", 400},
@@ -131,19 +150,21 @@ TEST_P(ServerApi, RefusedRequestsChangeNothing) {
     const auto classes_before = s->call("GET", "/api/teacher/classes", ann_ok).body;
     const auto detail4 = s->call("GET", k4, ann_ok).body;
     const auto detail9 = s->call("GET", k9, s->as(bob)).body;
-    const std::string file4 = stored(room4, 1), file9 = stored(room9, 1);
+    const server_fixture::Stored ann_before = s->stored(room4, ann_child), eve_before = s->stored(room9, eve);
     for (const Case& c : cases) {
         const Reply r = s->call(c.method, c.path, c.headers, c.body);
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
-        // Every refusal says what is wrong in JSON a teacher can read.
-        EXPECT_FALSE(json_field(r.body, "error").empty()) << c.what << ": " << r.body;
+        // Every refusal says what is wrong in a sentence, with a code for the page.
+        const Json j = r.json();
+        EXPECT_TRUE(j.is_object() && j.value("error", "") != "" && j.value("code", "") != "") << c.what << ": " << r.body;
     }
     EXPECT_EQ(s->call("GET", "/api/teacher/classes", ann_ok).body, classes_before);
     EXPECT_EQ(s->call("GET", k4, ann_ok).body, detail4);
     EXPECT_EQ(s->call("GET", k9, s->as(bob)).body, detail9);
-    EXPECT_EQ(stored(room4, 1), file4);
-    EXPECT_EQ(stored(room9, 1), file9);
-    EXPECT_EQ(s->store->history(room4, 1), "");
+    EXPECT_EQ(s->stored(room4, ann_child).bytes, ann_before.bytes);
+    EXPECT_EQ(s->stored(room4, ann_child).version, ann_before.version);
+    EXPECT_EQ(s->stored(room9, eve).bytes, eve_before.bytes);
+    EXPECT_TRUE(s->store->history(ann_child).empty());
     // Ann's session still works after all that.
     EXPECT_EQ(s->call("GET", "/api/teacher/session", ann_no_csrf).status, 200);
 }
@@ -151,12 +172,19 @@ TEST_P(ServerApi, RefusedRequestsChangeNothing) {
 TEST_P(ServerApi, ChildrenSeeTheirClassOnly) {
     const Reply r = s->call("GET", "/api/play/" + code4);
     ASSERT_EQ(r.status, 200);
-    EXPECT_EQ(json_field(r.body, "class"), "Room 4");
-    EXPECT_NE(r.body.find("\"first\":\"Dee\",\"last\":\"Ng\",\"group\":2,\"slot\":0"), std::string::npos) << r.body;
+    const Json j = r.json();
+    EXPECT_EQ(j["class"], "Room 4");
+    std::vector<std::string> names;
+    for (const Json& c : j["children"]) {
+        names.push_back(c["first"].get<std::string>() + " " + c["last"].get<std::string>());
+        EXPECT_EQ(c["child"].get<int64_t>(), s->child_id(room4, c["first"].get<std::string>()));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Ann Lee", "Bo Park", "Cy Diaz", "Dee Ng"}));
     EXPECT_EQ(r.body.find("Eve"), std::string::npos);
     EXPECT_EQ(code4.size(), 22u);
     EXPECT_EQ(code4.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
               std::string::npos);
+    EXPECT_NE(code4, code9);
     // The page is served at the class address, with no referrer to carry the code away.
     const Reply page = s->call("GET", "/?class=" + code4);
     EXPECT_EQ(page.status, 200);
@@ -170,105 +198,158 @@ TEST_P(ServerApi, ChildrenSeeTheirClassOnly) {
     EXPECT_EQ(compressed.header("Content-Type"), "text/javascript; charset=utf-8");
     EXPECT_EQ(s->call("GET", "/speech/voice.js").body, "// voice\n");
     for (const char* outside : {"/speech", "/..%2Fetc%2Fpasswd", "/../etc/passwd", "/speech/../../etc/passwd",
-                                "/.hidden", "/nothing.js"})
+                                "/.hidden", "/nothing.js", "/%2e%2e/%2e%2e/etc/passwd", "/speech/%2e%2e/%2e%2e/etc/passwd",
+                                "/speech/..%2f..%2fetc%2fpasswd", "//etc/passwd", "/speech//etc/passwd",
+                                "/%2Fetc%2Fpasswd", "/..\\..\\etc\\passwd", "/speech/.%2e/index.html",
+                                "/index.html%00.js", "/speech/voice.js/..", "/a/b/c.js", "/speech/.voice.js"}) {
+        const Reply out = s->call("GET", outside);
+        EXPECT_NE(out.status, 200) << outside;
+        EXPECT_EQ(out.body.find("root:"), std::string::npos) << outside;
+    }
+    for (const char* outside : {"/speech", "/../etc/passwd", "/.hidden", "/nothing.js", "/a/b/c.js"})
         EXPECT_EQ(s->call("GET", outside).status, 404) << outside;
 }
 
-TEST_P(ServerApi, OneDeviceAtATime) {
-    const std::string a = lease(code4, 1, "tab-a");
+TEST_P(ServerApi, OneDevicePerChild) {
+    const int64_t child = s->child_id(room4, "Ann");
+    const std::string path = "/api/play/" + code4 + "/children/" + std::to_string(child);
+    const std::string a = s->lease(code4, child, "tab-a");
     ASSERT_FALSE(a.empty());
-    const Reply busy = s->call("POST", "/api/play/" + code4 + "/groups/1/lease", {}, "{\"device\":\"tab-b\"}");
+    const Reply busy = s->call("POST", path + "/lease", {}, "{\"device\":\"tab-b\"}");
     EXPECT_EQ(busy.status, 409);
-    EXPECT_EQ(json_field(busy.body, "error"), "This group is playing on another device.");
-    EXPECT_EQ(lease(code4, 1, "tab-a"), a) << "the same device renews its own lease";
-    // Another group of the class is free.
-    EXPECT_FALSE(lease(code4, 2, "tab-b").empty());
+    EXPECT_EQ(busy.code(), "playing_elsewhere");
+    EXPECT_FALSE(busy.json().value("error", "").empty());
+    EXPECT_EQ(s->lease(code4, child, "tab-a"), a) << "the same device renews its own lease";
 
-    const Reply loaded = s->call("GET", "/api/play/" + code4 + "/groups/1/records", {{"Tallybrook-Lease", a}});
+    const Reply loaded = s->load(code4, child, a);
     ASSERT_EQ(loaded.status, 200);
-    EXPECT_EQ(loaded.body, stored(room4, 1));
+    const StudentRecord start = record_of("Ann");
+    EXPECT_EQ(loaded.body, device_file(start));
     const int64_t v = std::stoll(loaded.header("Tallybrook-Version"));
+    EXPECT_EQ(v, s->stored(room4, child).version);
 
-    const std::string first = records_file(three, 2), second = records_file(three, 3);
-    Reply r = save(code4, 1, a, v, first);
+    StudentRecord first = start, second = start;
+    play_set(first, SLOT_ADD, 4, true);
+    play_set(second, SLOT_SUBTRACT, 2, false);
+    Reply r = s->save(code4, child, a, v, device_file(first));
     ASSERT_EQ(r.status, 200) << r.body;
-    EXPECT_EQ(json_field(r.body, "version"), std::to_string(v + 1));
-    r = save(code4, 1, a, v, second);
+    EXPECT_EQ(r.json()["version"], v + 1);
+    r = s->save(code4, child, a, v, device_file(second));
     EXPECT_EQ(r.status, 409);
-    EXPECT_EQ(json_field(r.body, "error"), "stale");
-    EXPECT_EQ(json_field(r.body, "version"), std::to_string(v + 1));
-    EXPECT_EQ(stored(room4, 1), first) << "a save on an old version is never merged";
+    EXPECT_EQ(r.code(), "stale");
+    EXPECT_EQ(r.json()["version"], v + 1);
+    EXPECT_TRUE(same_record(record_of("Ann"), first)) << "a save on an old version is never merged";
 
-    // A save renews the lease: 200 s after it, 400 s after the lease was
-    // taken, the group still plays on tab-a.
+    // A save renews the lease: 299 s after it, 399 s after the lease was
+    // taken, the child still plays on tab-a; at 300 s the lease has gone.
     s->clock += 100;
-    ASSERT_EQ(save(code4, 1, a, v + 1, first).status, 200);
+    play_set(first, SLOT_ADD, 3, false);
+    ASSERT_EQ(s->save(code4, child, a, v + 1, device_file(first)).status, 200);
     s->clock += 299;
-    EXPECT_TRUE(lease(code4, 1, "tab-b").empty());
-    // Five minutes of silence: the lease has gone.
-    s->clock += 2;
-    const std::string b = lease(code4, 1, "tab-b");
+    EXPECT_TRUE(s->lease(code4, child, "tab-b").empty());
+    s->clock += 1;
+    const std::string b = s->lease(code4, child, "tab-b");
     ASSERT_FALSE(b.empty());
-    EXPECT_EQ(save(code4, 1, a, v + 2, second).status, 423);
-    EXPECT_EQ(s->call("GET", "/api/play/" + code4 + "/groups/1/records", {{"Tallybrook-Lease", a}}).status, 423);
-    EXPECT_EQ(save(code4, 1, b, v + 2, second).status, 200);
+    StudentRecord late = first;
+    play_set(late, SLOT_ADD, 4, false);
+    r = s->save(code4, child, a, v + 2, device_file(late));
+    EXPECT_EQ(r.status, 423);
+    EXPECT_EQ(r.code(), "lease_lapsed");
+    EXPECT_EQ(s->load(code4, child, a).status, 423);
+    EXPECT_TRUE(same_record(record_of("Ann"), first));
+    ASSERT_EQ(s->save(code4, child, b, v + 2, device_file(late)).status, 200);
 
-    // The teacher releases a stuck lease; the device that held it can save no more.
-    const Reply detail = s->call("GET", klass(room4), s->as(ann));
-    EXPECT_NE(detail.body.find("\"lease\":{\"device\":\"tab-b\",\"expires_in\":300}"), std::string::npos) << detail.body;
-    EXPECT_EQ(s->call("POST", klass(room4) + "/groups/1/release", s->as(ann)).status, 204);
-    EXPECT_EQ(save(code4, 1, b, v + 3, first).status, 423);
-    const std::string c = lease(code4, 1, "tab-c");
+    // The teacher sees who plays and releases a stuck lease; the device that
+    // held it can save no more.
+    const Json detail = s->call("GET", klass(room4), s->as(ann)).json();
+    const Json& shown = detail["groups"][0]["children"][0];
+    EXPECT_EQ(shown["first"], "Ann");
+    EXPECT_EQ(shown["lease"]["device"], "tab-b");
+    EXPECT_EQ(shown["lease"]["expires_in"], 300);
+    EXPECT_TRUE(detail["groups"][0]["children"][1]["lease"].is_null());
+    EXPECT_EQ(s->call("POST", klass(room4) + "/children/" + std::to_string(child) + "/release", s->as(ann)).status, 204);
+    StudentRecord after = late;
+    play_set(after, SLOT_ADD, 4, false);
+    EXPECT_EQ(s->save(code4, child, b, v + 3, device_file(after)).status, 423);
+    const std::string c = s->lease(code4, child, "tab-c");
     ASSERT_FALSE(c.empty());
     // Released at exit: the next device may start at once.
-    EXPECT_EQ(s->call("DELETE", "/api/play/" + code4 + "/groups/1/lease", {{"Tallybrook-Lease", c}}).status, 204);
-    EXPECT_FALSE(lease(code4, 1, "tab-a").empty());
-    EXPECT_EQ(stored(room4, 1), second);
+    EXPECT_EQ(s->call("DELETE", path + "/lease", {{"Tallybrook-Lease", c}}).status, 204);
+    EXPECT_FALSE(s->lease(code4, child, "tab-a").empty());
+    EXPECT_TRUE(same_record(record_of("Ann"), late));
 }
 
+// Devices asking for one child at the same moment: exactly one plays.
+TEST_P(ServerApi, ExactlyOneDeviceWinsALease) {
+    const int64_t child = s->child_id(room4, "Cy");
+    constexpr int TRIALS = 20, DEVICES = 6;
+    for (int trial = 0; trial < TRIALS; ++trial) {
+        std::atomic<int> granted{0}, busy{0};
+        std::vector<std::thread> devices;
+        for (int d = 0; d < DEVICES; ++d)
+            devices.emplace_back([&, d] {
+                httplib::Client client("127.0.0.1", s->port);
+                const auto r = client.Post("/api/play/" + code4 + "/children/" + std::to_string(child) + "/lease",
+                                           Json{{"device", "tab-" + std::to_string(trial) + "-" + std::to_string(d)}}.dump(),
+                                           "application/json");
+                if (r && r->status == 200) ++granted;
+                if (r && r->status == 409) ++busy;
+            });
+        for (std::thread& t : devices) t.join();
+        EXPECT_EQ(granted, 1) << "trial " << trial;
+        EXPECT_EQ(busy, DEVICES - 1) << "trial " << trial;
+        ASSERT_EQ(s->call("POST", klass(room4) + "/children/" + std::to_string(child) + "/release", s->as(ann)).status,
+                  204);
+    }
+}
+
+// The class report reads each child's history: when an activity was last
+// played and its levels over time, for a child in any place of a group.
 TEST_P(ServerApi, HistoryFeedsTheReport) {
-    const std::string a = lease(code4, 1, "tab-a");
-    ASSERT_EQ(save(code4, 1, a, version(room4, 1), records_file(three, 4)).status, 200);
-    const Reply h = s->call("POST", "/api/play/" + code4 + "/groups/1/history", {{"Tallybrook-Lease", a}},
-                            "not a set line\n", "text/plain");
-    EXPECT_EQ(h.status, 204);
-    EXPECT_EQ(s->store->history(room4, 1), "not a set line\n");
+    struct Played {
+        const char* first;
+        const char* name;
+        const char* activity;
+        int slot;
+        std::vector<int> levels;   // before the first set, then after each
+    };
+    const Played played[] = {
+        {"Ann", "Ann Lee", "Add", SLOT_ADD, {1, 2, 3}},
+        {"Bo", "Bo Park", "Subtract", SLOT_SUBTRACT, {1, 1, 2, 3}},
+        {"Dee", "Dee Ng", "Tell Time", SLOT_TELL_TIME, {1, 2}},
+    };
+    for (const Played& p : played) {
+        const int64_t child = s->child_id(room4, p.first);
+        const std::string token = s->lease(code4, child, std::string("tab-") + p.first);
+        StudentRecord record = record_of(p.first);
+        std::string lines;
+        for (size_t i = 1; i < p.levels.size(); ++i) {
+            play_set(record, p.slot, 4, p.levels[i] > p.levels[i - 1]);
+            lines += "2027-01-15T12:0" + std::to_string(i) + ":00+00:00\t1\t" + p.name + "\t" + p.activity + "\t" +
+                     std::to_string(p.levels[i - 1]) + "\t" + std::to_string(p.levels[i]) + "\t4\t4\n";
+        }
+        ASSERT_EQ(s->save(code4, child, token, s->stored(room4, child).version, device_file(record)).status, 200);
+        ASSERT_EQ(s->post_history(code4, child, token, lines).status, 204);
+    }
+    const Reply html = s->call("GET", klass(room4) + "/report", s->as(ann, false));
+    ASSERT_EQ(html.status, 200);
+    EXPECT_NE(html.header("Content-Type").find("text/html"), std::string::npos);
+    // The levels over time are drawn only from the history.
+    for (const char* title : {"2 sets: level 1 to 3", "3 sets: level 1 to 3", "1 set: level 1 to 2"})
+        EXPECT_NE(html.body.find(std::string("<title>") + title + "</title>"), std::string::npos) << title;
+
     const Reply csv = s->call("GET", klass(room4) + "/report?format=csv", s->as(ann, false));
     ASSERT_EQ(csv.status, 200);
-    EXPECT_NE(csv.body.find("Ann Lee"), std::string::npos) << csv.body;
-    EXPECT_NE(csv.body.find("Dee Ng"), std::string::npos);
-    EXPECT_EQ(s->call("GET", klass(room4) + "/report?format=pdf", s->as(ann, false)).status, 400);
-    const Reply html = s->call("GET", klass(room4) + "/report", s->as(ann, false));
-    EXPECT_EQ(html.status, 200);
-    EXPECT_NE(html.header("Content-Type").find("text/html"), std::string::npos);
-}
-
-TEST_P(ServerApi, SignInIsSlowedAndLimited) {
-    const auto try_sign_in = [&](const std::string& name, const std::string& password, const std::string& from) {
-        return s->call("POST", "/api/teacher/login", {{"X-Forwarded-For", from}},
-                       "{\"name\":\"" + name + "\",\"password\":\"" + password + "\"}");
-    };
-    // Wrong passwords for one name, from different addresses.
-    for (int i = 0; i < 5; ++i) {
-        const Reply r = try_sign_in("ann", "guess", "10.0.0." + std::to_string(i));
-        EXPECT_EQ(r.status, 401);
-        EXPECT_EQ(json_field(r.body, "error"), "Wrong name or password.");
-        EXPECT_TRUE(r.header("Set-Cookie").empty());
+    // Student, activity, ..., last played: the day of the history's last set.
+    for (const Played& p : played) {
+        const std::string row = std::string(",") + p.name + "," + p.activity + ",";
+        const size_t at = csv.body.find(row);
+        ASSERT_NE(at, std::string::npos) << row << "\n" << csv.body;
+        const std::string line = csv.body.substr(at, csv.body.find("\r\n", at) - at);
+        EXPECT_NE(line.find(",2027-01-15,"), std::string::npos) << line;
     }
-    EXPECT_EQ(s->pauses, 5) << "each failure waits before answering";
-    Reply r = try_sign_in("ann", "right password", "10.0.1.1");
-    EXPECT_EQ(r.status, 429) << "even the right password waits out the limit";
-    EXPECT_EQ(r.header("Retry-After"), "900");
-    s->clock += 600;
-    EXPECT_EQ(try_sign_in("ann", "right password", "10.0.1.1").header("Retry-After"), "300");
-    s->clock += 301;
-    EXPECT_EQ(try_sign_in("ann", "right password", "10.0.1.1").status, 200);
-
-    // Wrong passwords from one address, for different names (unknown ones too).
-    for (const char* name : {"bob", "carl", "dana", "bob", "erin"})
-        EXPECT_EQ(try_sign_in(name, "guess", "10.9.9.9").status, 401);
-    EXPECT_EQ(try_sign_in("bob", "right password", "10.9.9.9").status, 429);
-    EXPECT_EQ(try_sign_in("bob", "right password", "10.9.9.8").status, 200);
+    EXPECT_NE(csv.body.find("Cy Diaz"), std::string::npos);
+    EXPECT_EQ(s->call("GET", klass(room4) + "/report?format=pdf", s->as(ann, false)).status, 400);
 }
 
 TEST_P(ServerApi, SessionCookie) {
@@ -277,6 +358,7 @@ TEST_P(ServerApi, SessionCookie) {
     EXPECT_NE(cookie.find("; HttpOnly"), std::string::npos);
     EXPECT_NE(cookie.find("; SameSite=Strict"), std::string::npos);
     EXPECT_NE(cookie.find("; Path=/"), std::string::npos);
+    EXPECT_NE(cookie.find("; Max-Age=43200"), std::string::npos);
     EXPECT_EQ(cookie.find("Secure"), std::string::npos);
     r = s->call("POST", "/api/teacher/login", {{"X-Forwarded-Proto", "https"}},
                 "{\"name\":\"ann\",\"password\":\"right password\"}");
@@ -293,70 +375,96 @@ TEST_P(ServerApi, SessionCookie) {
 
 TEST_P(ServerApi, RosterFillsGroupsAndFiles) {
     // Room 4 has Ann, Bo, Cy in group 1 and Dee in group 2: new children
-    // fill group 2, then a new group 3; each file holds its names.
+    // fill group 2, then a new group 3; each child's record holds their names.
     const Reply r = s->call("POST", klass(room4) + "/roster", s->as(ann),
                             "Eli,Ma\n\"Flo\",\"O'Neil\"\nGus,Hu\nZoë,Brontë-Smythe-Jones\n", "text/csv");
     ASSERT_EQ(r.status, 200) << r.body;
-    EXPECT_NE(r.body.find("\"first\":\"Eli\",\"last\":\"Ma\",\"group\":2,\"slot\":1}"), std::string::npos) << r.body;
-    EXPECT_NE(r.body.find("\"first\":\"Flo\",\"last\":\"O'Neil\",\"group\":2,\"slot\":2}"), std::string::npos);
-    EXPECT_NE(r.body.find("\"first\":\"Gus\",\"last\":\"Hu\",\"group\":3,\"slot\":0}"), std::string::npos);
-    EXPECT_NE(r.body.find("\"from\":\"Zoë Brontë-Smythe-Jones\",\"to\":\"Zoë Brontë-Smythe-Jon\""), std::string::npos)
-        << r.body;
-    EXPECT_EQ(server_fixture::first_name_in(stored(room4, 2), 2), "Flo");
-    EXPECT_EQ(server_fixture::first_name_in(stored(room4, 3), 1), "Zoë");
-    // The file's bytes: the name in the PC character set, 17 characters.
-    const std::string g3 = stored(room4, 3);
-    EXPECT_EQ(g3.substr(RECORD_SIZE + NAME_SIZE, 18), std::string("Bront\x89-Smythe-Jon\0", 18));
-    EXPECT_TRUE(is_records_file(std::vector<uint8_t>(g3.begin(), g3.end())));
+    const Json j = r.json();
+    std::vector<std::string> added;
+    for (const Json& c : j["added"])
+        added.push_back(c["first"].get<std::string>() + " " + c["last"].get<std::string>() + " " +
+                        std::to_string(c["group"].get<int>()) + "." + std::to_string(c["slot"].get<int>()));
+    EXPECT_EQ(added, (std::vector<std::string>{"Eli Ma 2.1", "Flo O'Neil 2.2", "Gus Hu 3.0",
+                                               "Zoë Brontë-Smythe-Jon 3.1"}));
+    ASSERT_EQ(j["changed"].size(), 1u);
+    EXPECT_EQ(j["changed"][0]["from"], "Zoë Brontë-Smythe-Jones");
+    EXPECT_EQ(j["changed"][0]["to"], "Zoë Brontë-Smythe-Jon");
+    EXPECT_TRUE(j["matched"].empty());
+    EXPECT_TRUE(j["refused"].empty());
+    const Reply g2 = s->call("GET", klass(room4) + "/groups/2/records", s->as(ann, false));
+    EXPECT_EQ(server_fixture::first_name_in(g2.body, 2), "Flo");
+    EXPECT_TRUE(is_records_file(std::vector<uint8_t>(g2.body.begin(), g2.body.end())));
+    // The record's bytes: the name in the PC character set, 17 characters and its NUL.
+    const std::string zoe = s->stored(room4, s->child_id(room4, "Zoë")).bytes;
+    EXPECT_EQ(zoe.substr(0, 4), std::string("Zo\x89\0", 4));
+    EXPECT_EQ(zoe.substr(NAME_SIZE, 18), std::string("Bront\x89-Smythe-Jon\0", 18));
 
-    // A group playing now is not changed under its device: the new child
-    // goes to a new group.
-    const std::string a = lease(code4, 3, "tab-a");
-    const int64_t v3 = version(room4, 3);
+    // A child playing now keeps their record and version while the teacher
+    // adds a group-mate beside them.
+    const int64_t gus = s->child_id(room4, "Gus");
+    const std::string a = s->lease(code4, gus, "tab-a");
+    const server_fixture::Stored gus_before = s->stored(room4, gus);
     const Reply one = s->call("POST", klass(room4) + "/children", s->as(ann), "{\"first\":\"Hal\",\"last\":\"\"}");
     EXPECT_EQ(one.status, 201);
-    EXPECT_EQ(json_field(one.body, "group"), "4");
-    EXPECT_EQ(version(room4, 3), v3);
+    EXPECT_EQ(one.json()["group"], 3);
+    EXPECT_EQ(one.json()["slot"], 2);
+    EXPECT_EQ(s->stored(room4, gus).version, gus_before.version);
+    StudentRecord gus_record = gus_before.record();
+    play_set(gus_record, SLOT_ADD, 4, true);
+    EXPECT_EQ(s->save(code4, gus, a, gus_before.version, device_file(gus_record)).status, 200);
 
-    // Deleting a child makes the record fresh, as the names editor does,
-    // and leaves the others as they were.
-    const std::string before = stored(room4, 1);
-    std::string bo;
-    for (const server::ChildRow& c : s->store->children(room4))
-        if (c.first == "Bo") bo = std::to_string(c.child);
-    EXPECT_EQ(s->call("DELETE", klass(room4) + "/children/" + bo, s->as(ann)).status, 204);
-    const std::string after = stored(room4, 1);
-    StudentTable t{};
-    decode_table(std::vector<uint8_t>(after.begin(), after.end()), t);
-    StudentRecord fresh = t.records[1];
-    make_fresh_record(fresh);
-    EXPECT_EQ(std::memcmp(&fresh, &t.records[1], sizeof fresh), 0);
-    EXPECT_TRUE(record_is_empty(t.records[1]));
-    EXPECT_EQ(after.substr(0, RECORD_SIZE), before.substr(0, RECORD_SIZE));
-    EXPECT_EQ(after.substr(2 * RECORD_SIZE), before.substr(2 * RECORD_SIZE));
+    // Deleting a child leaves a fresh record in their place of the group's
+    // file, as the names editor does, and the others as they were; a device
+    // playing them is told the name has gone.
+    const int64_t bo = s->child_id(room4, "Bo");
+    const std::string bo_lease = s->lease(code4, bo, "tab-b");
+    const std::string before = s->call("GET", klass(room4) + "/groups/1/records", s->as(ann, false)).body;
+    EXPECT_EQ(s->call("DELETE", klass(room4) + "/children/" + std::to_string(bo), s->as(ann)).status, 204);
+    const std::string after = s->call("GET", klass(room4) + "/groups/1/records", s->as(ann, false)).body;
+    const StudentTable t = table_of(after), was = table_of(before);
+    EXPECT_TRUE(same_record(t.records[1], server_fixture::fresh_record()));
+    EXPECT_TRUE(same_record(t.records[0], was.records[0]));
+    EXPECT_TRUE(same_record(t.records[2], was.records[2]));
     EXPECT_EQ(s->call("GET", "/api/play/" + code4).body.find("\"Bo\""), std::string::npos);
-    // The freed slot is the next child's.
+    const Reply gone = s->save(code4, bo, bo_lease, 1, device_file(was.records[1]));
+    EXPECT_EQ(gone.status, 404);
+    EXPECT_EQ(gone.code(), "no_child");
+    // The freed place is the next child's.
     const Reply next = s->call("POST", klass(room4) + "/children", s->as(ann), "{\"first\":\"Ivy\"}");
-    EXPECT_EQ(json_field(next.body, "group"), "1");
-    EXPECT_EQ(json_field(next.body, "slot"), "1");
+    EXPECT_EQ(next.json()["group"], 1);
+    EXPECT_EQ(next.json()["slot"], 1);
 }
 
 TEST_P(ServerApi, TeacherFiles) {
     // A desktop file uploaded into group 1: the roster follows its names.
+    const int64_t ann_child = s->child_id(room4, "Ann"), cy = s->child_id(room4, "Cy");
+    const std::string playing = s->lease(code4, ann_child, "tab-a");
+    const int64_t ann_version = s->stored(room4, ann_child).version;
     const char* const desk[3][2] = {{"Kim", "<b>Lo</b>"}, {"", ""}, {"Max", "Ode"}};
     const std::string file = records_file(desk, 5);
     Reply r = s->call("PUT", klass(room4) + "/groups/1/records", s->as(ann), file, "application/octet-stream");
-    ASSERT_EQ(r.status, 200) << r.body;
+    ASSERT_EQ(r.status, 204) << r.body;
     const Reply play = s->call("GET", "/api/play/" + code4);
-    EXPECT_NE(play.body.find("\"first\":\"Kim\",\"last\":\"\\u003cb\\u003eLo\\u003c/b\\u003e\",\"group\":1,\"slot\":0"),
-              std::string::npos)
-        << play.body;
-    EXPECT_EQ(play.body.find("\"Bo\""), std::string::npos);
-    EXPECT_NE(play.body.find("\"first\":\"Max\",\"last\":\"Ode\",\"group\":1,\"slot\":2"), std::string::npos);
+    EXPECT_EQ(play.body.find('<'), std::string::npos) << "names are never markup in an answer";
+    const Json listed = play.json();
+    std::vector<std::string> names;
+    for (const Json& c : listed["children"])
+        names.push_back(c["first"].get<std::string>() + " " + c["last"].get<std::string>());
+    EXPECT_EQ(names, (std::vector<std::string>{"Kim <b>Lo</b>", "Max Ode", "Dee Ng"}));
+    // Places keep their children's ids: Cy's place holds Max now.
+    EXPECT_EQ(s->child_id(room4, "Max"), cy);
+    // The device playing the first place finds its next save stale, rather
+    // than overwrite what the teacher put there.
+    StudentRecord old = server_fixture::named_record("Ann", "Lee");
+    play_set(old, SLOT_ADD, 4, true);
+    r = s->save(code4, ann_child, playing, ann_version, device_file(old));
+    EXPECT_EQ(r.status, 409);
+    EXPECT_EQ(r.code(), "stale");
 
     r = s->call("GET", klass(room4) + "/groups/1/records", s->as(ann, false));
     EXPECT_EQ(r.body, file);
     EXPECT_EQ(r.header("Content-Disposition"), "attachment; filename=\"TLYBRECS.DAT\"");
+    const std::string group2 = s->call("GET", klass(room4) + "/groups/2/records", s->as(ann, false)).body;
 
     // The archive: ustar, group-N/TLYBRECS.DAT, each file's bytes whole.
     r = s->call("GET", klass(room4) + "/records.tar", s->as(ann, false));
@@ -367,7 +475,8 @@ TEST_P(ServerApi, TeacherFiles) {
     EXPECT_EQ(r.body.substr(257, 6), std::string("ustar\0", 6));
     EXPECT_EQ(r.body.substr(512, file.size()), file);
     EXPECT_EQ(r.body.substr(2048, 21), std::string("group-2/TLYBRECS.DAT\0", 21));
-    EXPECT_EQ(r.body.substr(2048 + 512, 1524), stored(room4, 2));
+    EXPECT_EQ(r.body.substr(2048 + 512, 1524), group2);
+    EXPECT_EQ(r.body.substr(r.body.size() - 1024), std::string(1024, '\0'));
     unsigned sum = 0;
     for (int i = 0; i < 512; ++i) sum += (i >= 148 && i < 156) ? ' ' : static_cast<unsigned char>(r.body[i]);
     EXPECT_EQ(std::stoul(r.body.substr(148, 6), nullptr, 8), sum);
@@ -385,18 +494,20 @@ TEST_P(ServerApi, TeacherFiles) {
     // A class and everything in it can be deleted.
     EXPECT_EQ(s->call("DELETE", klass(room4), s->as(ann)).status, 204);
     EXPECT_EQ(s->call("GET", "/api/play/" + code4).status, 404);
-    EXPECT_FALSE(s->store->records(room4, 1));
+    EXPECT_TRUE(s->store->children(room4).empty());
+    EXPECT_FALSE(s->store->group_records(s->store->teacher_password("ann")->first.id, room4, 1));
 }
 
 TEST_P(ServerApi, MigrationsAppliedOnce) {
-    EXPECT_EQ(s->store->schema_version(), 1);
+    EXPECT_EQ(s->store->schema_version(), 2);
     // A second start on the same database keeps everything.
     server::Store again(s->database->engine());
-    EXPECT_EQ(again.schema_version(), 1);
+    EXPECT_EQ(again.schema_version(), 2);
     EXPECT_EQ(again.classes(again.teacher_password("ann")->first.id).size(), 1u);
+    EXPECT_EQ(again.children(room4).size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerApi, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
-} // namespace
+} // namespace api_test

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -68,29 +69,49 @@ std::unique_ptr<server::Engine> ScratchDatabase::engine() const {
     return server::sqlite_engine(dir + "/tallybrook.sqlite3");
 }
 
+std::vector<std::string> ScratchDatabase::program_arguments() const {
+    if (engine_name == "postgres")
+        return {"--database", std::string(postgres_conninfo()) + " options='-csearch_path=" + schema + "'"};
+    return {"--data", dir};
+}
+
 std::string Reply::header(const std::string& name) const {
     const auto it = headers.find(name);
     return it == headers.end() ? "" : it->second;
 }
 
-RunningServer::RunningServer(const std::string& engine) {
+Json Reply::json() const { return Json::parse(body, nullptr, false); }
+
+std::string Reply::code() const {
+    const Json j = json();
+    return j.is_object() && j.contains("code") && j["code"].is_string() ? j["code"].get<std::string>() : "";
+}
+
+StudentRecord Stored::record() const {
+    StudentRecord r{};
+    if (bytes.size() == sizeof r) std::memcpy(&r, bytes.data(), sizeof r);
+    return r;
+}
+
+RunningServer::RunningServer(const std::string& engine, const std::function<void(server::ServerOptions&)>& adjust) {
     database = std::make_unique<ScratchDatabase>(engine);
     store = std::make_unique<server::Store>(database->engine());
-    site_ = (std::filesystem::temp_directory_path() / ("tb-site-" + random_hex())).string();
-    std::filesystem::create_directories(site_);
-    std::ofstream(site_ + "/index.html") << "<!doctype html><title>page</title>";
-    std::ofstream(site_ + "/page.js") << "// page\n";
-    std::ofstream(site_ + "/page.js.gz") << "compressed";
-    std::filesystem::create_directories(site_ + "/speech");
-    std::ofstream(site_ + "/speech/voice.js") << "// voice\n";
+    site = (std::filesystem::temp_directory_path() / ("tb-site-" + random_hex())).string();
+    std::filesystem::create_directories(site);
+    std::ofstream(site + "/index.html") << "<!doctype html><title>page</title>";
+    std::ofstream(site + "/page.js") << "// page\n";
+    std::ofstream(site + "/page.js.gz") << "compressed";
+    std::filesystem::create_directories(site + "/speech");
+    std::ofstream(site + "/speech/voice.js") << "// voice\n";
     server::ServerOptions options;
-    options.site_dir = site_;
+    options.site_dir = site;
     options.clock = [this] { return clock.load(); };
     options.failure_pause = [this] { ++pauses; };
     // The least work Argon2id takes: the tests check who gets in, not how
     // long a guess costs.
     options.password_cost = {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
     options.threads = 4;
+    if (adjust) adjust(options);
     const server::PasswordCost cost = options.password_cost;
     store->add_teacher("ann", server::hash_password("right password", cost), clock);
     store->add_teacher("bob", server::hash_password("right password", cost), clock);
@@ -110,7 +131,7 @@ RunningServer::~RunningServer() {
     store.reset();
     database.reset();
     std::error_code ignored;
-    std::filesystem::remove_all(site_, ignored);
+    std::filesystem::remove_all(site, ignored);
 }
 
 Reply RunningServer::call(const std::string& method, const std::string& path, const httplib::Headers& headers,
@@ -133,7 +154,7 @@ Reply RunningServer::call(const std::string& method, const std::string& path, co
 
 Teacher RunningServer::sign_in(const std::string& name, const std::string& password) {
     const Reply r = call("POST", "/api/teacher/login", {},
-                         "{\"name\":\"" + name + "\",\"password\":\"" + password + "\"}");
+                         Json{{"name", name}, {"password", password}}.dump());
     EXPECT_EQ(r.status, 200) << r.body;
     Teacher t;
     const std::string cookie = r.header("Set-Cookie");
@@ -150,7 +171,7 @@ httplib::Headers RunningServer::as(const Teacher& t, bool with_csrf) const {
 
 std::pair<int64_t, std::string> RunningServer::make_class(const Teacher& t, const std::string& name,
                                                           const std::string& csv) {
-    const Reply made = call("POST", "/api/teacher/classes", as(t), "{\"name\":\"" + name + "\"}");
+    const Reply made = call("POST", "/api/teacher/classes", as(t), Json{{"name", name}}.dump());
     EXPECT_EQ(made.status, 201) << made.body;
     const int64_t id = std::stoll(json_field(made.body, "id"));
     if (!csv.empty()) {
@@ -161,22 +182,113 @@ std::pair<int64_t, std::string> RunningServer::make_class(const Teacher& t, cons
     return {id, json_field(made.body, "code")};
 }
 
-std::string records_file(const char* const (&names)[3][2], int16_t level) {
-    StudentTable table{};
-    for (int k = 0; k < STUDENT_COUNT; ++k) {
-        StudentRecord& r = table.records[k];
-        make_fresh_record(r);
-        std::strncpy(r.first_name, names[k][0], NAME_SIZE - 1);
-        std::strncpy(r.last_name, names[k][1], NAME_SIZE - 1);
-        if (names[k][0][0] != '\0') r.progress[SLOT_ADD].level = level;
+namespace {
+std::string child_path(const std::string& code, int64_t child) {
+    return "/api/play/" + code + "/children/" + std::to_string(child);
+}
+} // namespace
+
+std::string RunningServer::lease(const std::string& code, int64_t child, const std::string& device) {
+    const Reply r = call("POST", child_path(code, child) + "/lease", {}, Json{{"device", device}}.dump());
+    return r.status == 200 ? json_field(r.body, "lease") : "";
+}
+
+Reply RunningServer::load(const std::string& code, int64_t child, const std::string& token) {
+    return call("GET", child_path(code, child) + "/records", {{"Tallybrook-Lease", token}});
+}
+
+Reply RunningServer::save(const std::string& code, int64_t child, const std::string& token, int64_t base,
+                          const std::string& file) {
+    return call("PUT", child_path(code, child) + "/records",
+                {{"Tallybrook-Lease", token}, {"Tallybrook-Base-Version", std::to_string(base)}}, file,
+                "application/octet-stream");
+}
+
+Reply RunningServer::post_history(const std::string& code, int64_t child, const std::string& token,
+                                  const std::string& text) {
+    return call("POST", child_path(code, child) + "/history", {{"Tallybrook-Lease", token}}, text, "text/plain");
+}
+
+int64_t RunningServer::child_id(int64_t class_id, const std::string& first) {
+    for (const server::ChildRow& c : store->children(class_id))
+        if (c.first == first) return c.child;
+    return 0;
+}
+
+Stored RunningServer::stored(int64_t class_id, int64_t child) {
+    Stored out;
+    for (const server::ChildRow& c : store->children(class_id)) {
+        if (c.child != child) continue;
+        out.version = c.version;
+        // Read as the class's teacher reads it, whichever teacher that is.
+        for (const char* teacher : {"ann", "bob"}) {
+            const auto t = store->teacher_password(teacher);
+            const auto group = t ? store->group_records(t->first.id, class_id, c.group) : std::nullopt;
+            if (!group) continue;
+            for (const auto& [slot, bytes] : group->records)
+                if (slot == c.slot) out.bytes = bytes;
+        }
     }
+    return out;
+}
+
+StudentRecord fresh_record() {
+    StudentRecord r{};
+    make_fresh_record(r);
+    return r;
+}
+
+StudentRecord named_record(const char* first, const char* last) {
+    StudentRecord r = fresh_record();
+    std::strncpy(r.first_name, first, NAME_SIZE - 1);
+    std::strncpy(r.last_name, last, NAME_SIZE - 1);
+    return r;
+}
+
+std::string record_bytes(const StudentRecord& record) {
+    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+bool same_record(const StudentRecord& a, const StudentRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+std::string file_of(const StudentTable& table) {
     const std::vector<uint8_t> bytes = encode_table(table);
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string first_name_in(const std::string& bytes, int slot) {
+StudentTable table_of(const std::string& file) {
     StudentTable table{};
-    decode_table(std::vector<uint8_t>(bytes.begin(), bytes.end()), table);
+    decode_table(std::vector<uint8_t>(file.begin(), file.end()), table);
+    return table;
+}
+
+std::string device_file(const StudentRecord& first) {
+    StudentTable table{};
+    table.records[0] = first;
+    table.records[1] = fresh_record();
+    table.records[2] = fresh_record();
+    return file_of(table);
+}
+
+void play_set(StudentRecord& record, int slot, int right, bool up) {
+    ProgressSlot& p = record.progress[slot];
+    p.tried = static_cast<int16_t>(p.tried + 4);
+    p.right = static_cast<int16_t>(p.right + right);
+    if (up) p.level = static_cast<int16_t>(p.level + 1);
+}
+
+std::string records_file(const char* const (&names)[3][2], int16_t level) {
+    StudentTable table{};
+    for (int k = 0; k < STUDENT_COUNT; ++k) {
+        StudentRecord& r = table.records[k];
+        r = named_record(names[k][0], names[k][1]);
+        if (names[k][0][0] != '\0') r.progress[SLOT_ADD].level = level;
+    }
+    return file_of(table);
+}
+
+std::string first_name_in(const std::string& bytes, int slot) {
+    const StudentTable table = table_of(bytes);
     return pc_text_to_utf8(table.records[slot].first_name, NAME_SIZE);
 }
 

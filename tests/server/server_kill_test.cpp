@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real tallybrook-server killed (SIGKILL) again and again while a device
-// saves as fast as it can: after each restart every group holds exactly the
-// file that was sent for its version, and no answered save is lost. On
-// SQLite and, with TALLYBROOK_TEST_POSTGRES, on PostgreSQL.
+// The real tallybrook-server killed (SIGKILL) again and again while devices
+// save as fast as they can, one device per child, each save a set played as
+// the program plays it: after each restart every child's record is exactly
+// the one sent for its version, and no answered save is lost. On SQLite and,
+// with TALLYBROOK_TEST_POSTGRES, on PostgreSQL.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <regex>
 #include <thread>
 
+#include "options/options.h"
 #include "server_fixture.h"
 #include "support/subprocess.h"
 #include "support/test_paths.h"
@@ -20,7 +22,7 @@ namespace {
 using server_fixture::json_field;
 
 constexpr int KILLS = 20;
-constexpr int GROUPS = 2;
+constexpr int CHILDREN = 5;   // two groups, the second not full
 
 class ServerKill : public ::testing::TestWithParam<std::string> {};
 
@@ -48,37 +50,44 @@ Started start_server(const std::vector<std::string>& args, const std::filesystem
     return s;
 }
 
-TEST_P(ServerKill, EveryGroupHoldsAFileThatWasSent) {
+// The next set a child plays, as the program records it: four problems more,
+// some of them right, and a level up now and then within the activity's table.
+void next_set(StudentRecord& record, std::mt19937& random) {
+    const int slot = std::uniform_int_distribution<int>(0, 8)(random);
+    const int right = std::uniform_int_distribution<int>(0, 4)(random);
+    const bool up = right == 4 && record.progress[slot].level <= activity_top_levels[slot];
+    server_fixture::play_set(record, slot, right, up);
+}
+
+TEST_P(ServerKill, EveryChildHoldsARecordThatWasSent) {
     if (GetParam() == "postgres" && !server_fixture::postgres_conninfo()) GTEST_SKIP() << server_fixture::skip_message();
     server_fixture::ScratchDatabase db(GetParam());
-    int64_t class_id = 0;
     std::string code;
+    std::vector<int64_t> children;
     {
         server::Store store(db.engine());
         store.add_teacher("ann", "x", 0);
-        const auto made = store.add_class(store.teacher_password("ann")->first.id, "Room 4", "killtestcode0000000000", 0);
-        class_id = made.first;
-        code = made.second;
-        std::vector<server::NewChild> kids(GROUPS * 3, server::NewChild{"Kid", "Test"});
-        ASSERT_TRUE(store.add_children(store.teacher_password("ann")->first.id, class_id, kids, 0));
+        const int64_t teacher = store.teacher_password("ann")->first.id;
+        const auto made = store.add_class(teacher, "Room 4", "killtestcode0000000000", 0);
+        ASSERT_TRUE(made);
+        code = made->second;
+        std::vector<server::NewChild> kids;
+        for (int k = 0; k < CHILDREN; ++k) kids.push_back({"Kid", std::string(1, static_cast<char>('A' + k))});
+        const auto added = store.add_children(teacher, made->first, kids, 0);
+        ASSERT_TRUE(added);
+        ASSERT_EQ(added->added.size(), static_cast<size_t>(CHILDREN));
+        for (const server::ChildRow& c : added->added) children.push_back(c.child);
     }
     const std::filesystem::path dir = test_support::fresh_dir("server-kill-" + GetParam());
     std::vector<std::string> args = {TALLYBROOK_SERVER_BIN, "--listen", "127.0.0.1:0", "--site", dir.string()};
-    if (GetParam() == "postgres") {
-        args.insert(args.end(), {"--data", dir.string(), "--database",
-                                 std::string(server_fixture::postgres_conninfo()) + " options='-csearch_path=" +
-                                     db.schema + "'"});
-    } else {
-        args.insert(args.end(), {"--data", db.dir});
-    }
+    for (const std::string& a : db.program_arguments()) args.push_back(a);
 
-    // What was sent for each version of each group, and the last answered.
-    std::map<int64_t, std::string> sent[GROUPS + 1];
-    int64_t answered[GROUPS + 1] = {};
+    // What was sent for each version of each child, and the last answered;
+    // each device plays on from the record it was given.
+    std::vector<std::map<int64_t, std::string>> sent(CHILDREN);
+    std::vector<int64_t> answered(CHILDREN, 0);
     std::mt19937 random(20261214);
     int saves = 0;
-    int16_t level = 1;
-    const char* const names[3][2] = {{"Kid", "Test"}, {"Kid", "Test"}, {"Kid", "Test"}};
 
     for (int round = 0; round <= KILLS; ++round) {
         const Started server = start_server(args, dir);
@@ -96,24 +105,26 @@ TEST_P(ServerKill, EveryGroupHoldsAFileThatWasSent) {
         httplib::Client client("127.0.0.1", server.port);
         client.set_connection_timeout(5);
         client.set_read_timeout(30);
-        std::string tokens[GROUPS + 1];
-        int64_t version[GROUPS + 1] = {};
-        // After the restart: each group is the file sent for its version,
-        // never older than the last save that was answered.
-        for (int g = 1; g <= GROUPS; ++g) {
-            const std::string path = "/api/play/" + code + "/groups/" + std::to_string(g);
-            const auto lease = client.Post(path + "/lease", "{\"device\":\"tab-" + std::to_string(g) + "\"}",
+        std::vector<std::string> tokens(CHILDREN);
+        std::vector<int64_t> version(CHILDREN, 0);
+        std::vector<StudentRecord> playing(CHILDREN);
+        // After the restart: each child's record is the one sent for its
+        // version, never older than the last save that was answered.
+        for (int k = 0; k < CHILDREN; ++k) {
+            const std::string path = "/api/play/" + code + "/children/" + std::to_string(children[k]);
+            const auto lease = client.Post(path + "/lease", "{\"device\":\"tab-" + std::to_string(k) + "\"}",
                                            "application/json");
             ASSERT_TRUE(lease && lease->status == 200) << "round " << round;
-            tokens[g] = json_field(lease->body, "lease");
-            const auto records = client.Get(path + "/records", {{"Tallybrook-Lease", tokens[g]}});
+            tokens[k] = json_field(lease->body, "lease");
+            const auto records = client.Get(path + "/records", {{"Tallybrook-Lease", tokens[k]}});
             ASSERT_TRUE(records && records->status == 200);
-            version[g] = std::stoll(records->get_header_value("Tallybrook-Version"));
-            EXPECT_GE(version[g], answered[g]) << "round " << round << ", group " << g << ": an answered save was lost";
-            if (sent[g].count(version[g]))
-                EXPECT_EQ(records->body, sent[g][version[g]]) << "round " << round << ", group " << g;
+            version[k] = std::stoll(records->get_header_value("Tallybrook-Version"));
+            EXPECT_GE(version[k], answered[k]) << "round " << round << ", child " << k << ": an answered save was lost";
+            if (sent[k].count(version[k]))
+                EXPECT_EQ(records->body, sent[k][version[k]]) << "round " << round << ", child " << k;
             else
-                EXPECT_EQ(version[g], 1) << "a version nobody sent";
+                EXPECT_EQ(version[k], 1) << "a version nobody sent";
+            playing[k] = server_fixture::table_of(records->body).records[0];
         }
         if (round == KILLS) {
             kill(server.pid, SIGTERM);
@@ -127,13 +138,14 @@ TEST_P(ServerKill, EveryGroupHoldsAFileThatWasSent) {
             kill(pid, SIGKILL);
         });
         for (bool alive = true; alive;) {
-            for (int g = 1; g <= GROUPS && alive; ++g) {
-                ++level;
-                const std::string bytes = server_fixture::records_file(names, level);
-                sent[g][version[g] + 1] = bytes;
-                const auto r = client.Put("/api/play/" + code + "/groups/" + std::to_string(g) + "/records",
-                                          {{"Tallybrook-Lease", tokens[g]},
-                                           {"Tallybrook-Base-Version", std::to_string(version[g])}},
+            for (int k = 0; k < CHILDREN && alive; ++k) {
+                StudentRecord next = playing[k];
+                next_set(next, random);
+                const std::string bytes = server_fixture::device_file(next);
+                sent[k][version[k] + 1] = bytes;
+                const auto r = client.Put("/api/play/" + code + "/children/" + std::to_string(children[k]) + "/records",
+                                          {{"Tallybrook-Lease", tokens[k]},
+                                           {"Tallybrook-Base-Version", std::to_string(version[k])}},
                                           bytes, "application/octet-stream");
                 if (!r) {
                     alive = false;
@@ -144,8 +156,11 @@ TEST_P(ServerKill, EveryGroupHoldsAFileThatWasSent) {
                     alive = false;
                     break;
                 }
-                version[g] = std::stoll(json_field(r->body, "version"));
-                answered[g] = version[g];
+                const int64_t saved = std::stoll(json_field(r->body, "version"));
+                EXPECT_EQ(saved, version[k] + 1) << "every set changes the record";
+                version[k] = saved;
+                answered[k] = version[k];
+                playing[k] = next;
                 ++saves;
             }
         }

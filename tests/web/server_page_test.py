@@ -339,6 +339,8 @@ class ServerPageTest(page_test.PageTest):
             self.wait_for('the save kept unsent', lambda: self.class_state()['unsent'])
             self.assertTrue(self.driver.find_element(By.ID, 'class-status').is_displayed())
             time.sleep(3)   # a few failed tries
+            # Each failed try waits longer before the next (1 s, 2 s, 4 s, ...).
+            self.assertGreaterEqual(self.class_state()['retryMs'], 4000)
             self.assertEqual(self.child_view('Ann')['version'], version)
             self.assertEqual(self.server_level('Ann'), before)
             # The copy kept in this browser holds the set.
@@ -362,8 +364,31 @@ class ServerPageTest(page_test.PageTest):
         self.wait_for('the save kept unsent', lambda: self.class_state()['unsent'])
         self.start_server(self.port)
         self.teacher.login(TEACHER, PASSWORD)   # whether sessions outlive the server or not
-        self.wait_for('the set at the server', lambda: not self.class_state()['unsent'], timeout=90)
+        # The browser never went offline, so only the page's own retries
+        # (at most 30 s apart) bring the set, well before the lease's renewal
+        # a minute on would.
+        self.wait_for('the set at the server', lambda: not self.class_state()['unsent'], timeout=40)
         self.assertEqual(self.server_level('Ben'), before + 1)
+
+    def test_4_b_an_unsent_copy_of_older_records_is_not_played(self):
+        # This browser kept a save it never sent, made on a version the
+        # server has moved past (the teacher changed the records since): the
+        # server's records are played, and the page says why.
+        self.open_class()
+        version = self.child_view('Cara')['version']
+        server_level = self.server_level('Cara')
+        group = self.server_group(1)
+        cara = bytearray(group[2 * 508:3 * 508])
+        place = 420 + 6 * SLOT_ADD
+        cara[place:place + 2] = (server_level + 5).to_bytes(2, 'little')
+        kept = bytes(cara) + bytes(2 * 508)   # the device's file: Cara first, two empty places
+        self.js('localStorage.setItem(arguments[0], JSON.stringify({base: arguments[1], unsent: true, history: "", '
+                'bytes: arguments[2]}))', self.kept_key('Cara'), version - 1,
+                page_test.base64.b64encode(encode_table(kept)).decode())
+        self.tap_name_and_sign_in('Cara', ['y'])
+        self.assertTrue(any('never sent' in m for m in self.js('return window.tallybrook.messages')))
+        played = decode_records(bytes(self.js('return Array.from(Module.FS.readFile("/records/TLYBRECS.DAT"))')))
+        self.assertEqual(slot_level(played, 0, SLOT_ADD), server_level)
 
     def test_5_records_changed_elsewhere_stop_the_play(self):
         self.open_class()
@@ -438,6 +463,7 @@ class ServerPageTest(page_test.PageTest):
             self.code, self.children['Dev']['child']), {'device': 'cart-7'})
         self.assertEqual(status, 200)
         self.open_teacher_class()
+        self.layouts('teacher-lease', lambda size: self.fits('#class-view button', size))
         release = self.driver.find_elements(By.CSS_SELECTOR, '.group .release')
         self.assertEqual(len(release), 1)
         self.assertEqual(release[0].get_attribute('aria-label'), 'Release Dev Patel')
