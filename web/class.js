@@ -103,7 +103,7 @@
     var shared = {
       code: code, device: device, child: null,
       lease: null, base: null, unsent: false, playing: false,
-      sent: 0, historySent: 0, stopped: null, offline: false, retryMs: RETRY_FIRST_MS
+      sent: 0, historySent: 0, stopped: null, offline: false, retryMs: RETRY_FIRST_MS, failedSends: 0
     };
 
     var chosen = null;          // the child whose name was tapped
@@ -465,6 +465,7 @@
         keep();
       }, function () {
         sending = null;
+        shared.failedSends += 1;
         shared.offline = true;
         keep();
         setStatus('Not connected to the school server: progress is kept on this device and sent when it answers.');
