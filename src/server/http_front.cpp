@@ -815,6 +815,7 @@ struct HttpFront::Impl {
         const rlim_t usable = files.rlim_cur > DESCRIPTOR_RESERVE ? files.rlim_cur - DESCRIPTOR_RESERVE : 1;
         connection_cap = static_cast<int>(std::min<rlim_t>(usable, static_cast<rlim_t>(std::max(1, options.connections))));
 
+        server.set_listener(listener);
         on_front_thread = true;
         std::vector<std::thread> workers;
         for (int i = 0; i < options.workers; ++i) workers.emplace_back([this] { work_loop(); });
@@ -824,6 +825,7 @@ struct HttpFront::Impl {
         // are finished (each within the write time), the rest are closed.
         stopping = true;
         (void)::eventfd_write(stop_fd, 1);
+        server.set_listener(-1);
         acceptor.join();
         {
             std::lock_guard<std::mutex> lock(work_mutex);

@@ -26,6 +26,12 @@ public:
     // request could be read or the answer could not be written;
     // connection_closed is set when the client asked to close.
     bool serve_one(httplib::Stream& stream, bool& connection_closed, bool close_connection = false);
+
+    // The library writes an answer from a content provider only while it
+    // has a listening socket: the front gives it its own while it serves,
+    // and -1 when it stops (the providers' answers then end, as the
+    // library's own do when it stops).
+    void set_listener(int socket) { svr_sock_ = socket; }
 };
 
 struct FrontOptions {

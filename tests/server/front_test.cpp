@@ -43,6 +43,20 @@ void add_routes(httplib::Server& s) {
     s.Get("/who", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content(req.remote_addr + " " + std::to_string(req.remote_port), "text/plain");
     });
+    // Answers written as they are made, of known length and in chunks.
+    s.Get("/provided", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(8, "text/plain", [](size_t offset, size_t length, httplib::DataSink& sink) {
+            sink.write(&"provided"[offset], length);
+            return true;
+        });
+    });
+    s.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+            if (offset < 6) sink.write("chunks", 6);
+            else sink.done();
+            return true;
+        });
+    });
     s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         res.set_content("routes: " + std::to_string(res.status), "text/plain");
     });
@@ -153,6 +167,11 @@ public:
                 Answer a;
                 a.head = buffer_.substr(0, head_end + 2);
                 a.status = std::atoi(a.head.c_str() + 9);
+                if (lowered(a.head).find("\r\ntransfer-encoding: chunked") != std::string::npos) {
+                    if (dechunked(head_end + 4, a.body)) return a;
+                    if (!more(deadline)) return {};
+                    continue;
+                }
                 size_t length = 0;
                 const size_t at = lowered(a.head).find("\r\ncontent-length:");
                 if (at != std::string::npos) length = std::strtoul(a.head.c_str() + at + 17, nullptr, 10);
@@ -182,6 +201,22 @@ private:
     static std::string lowered(std::string s) {
         for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s;
+    }
+
+    // A chunked body from `at`, once all of it has come (no trailer).
+    bool dechunked(size_t at, std::string& body) {
+        body.clear();
+        for (;;) {
+            const size_t end = buffer_.find("\r\n", at);
+            if (end == std::string::npos) return false;
+            const size_t size = std::strtoul(buffer_.c_str() + at, nullptr, 16);
+            if (buffer_.size() < end + 2 + size + 2) return false;
+            body.append(buffer_, end + 2, size);
+            at = end + 2 + size + 2;
+            if (size == 0) break;
+        }
+        buffer_.erase(0, at);
+        return true;
     }
 
     bool more(Clock::time_point deadline) {
@@ -310,6 +345,8 @@ TEST(Front, AnswersRequestsAsTheyArrive) {
         {"chunks", {"POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nhe\r\n", "3\r\nllo\r\n0\r\n\r\n"},
          {"hello"}},
         {"a body as large as allowed", {post(big), get("/hello")}, {big, "hello"}},
+        {"answers made as they are written", {get("/provided") + get("/chunked") + get("/hello")},
+         {"provided", "chunks", "hello"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
