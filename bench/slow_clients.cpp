@@ -9,11 +9,16 @@
 // SLOW of them; the routes are the library's own, answering at once, so the
 // figures are the door's.
 //
+// With --port, the server already listening on that loopback port (the
+// real tallybrook-server) is measured instead, the child's request being a
+// GET of PATH (a class's children: /api/play/CODE).
+//
 // Prints, for each, the median, 99th percentile and slowest request and how
 // many went unanswered within 3 s. Bounded: REQUESTS requests a run, at most
 // 6 s of them, and a run stops after its third unanswered request.
 //
 // Usage: slow_clients [--slow 500] [--requests 300] [--only front|pool]
+//                     [--port PORT --path PATH]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -122,7 +127,7 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-Figures measure(int port, int slow, int requests) {
+Figures measure(int port, int slow, int requests, const std::string& path) {
     Figures f;
     std::vector<int> slow_fds;
     for (int i = 0; i < slow; ++i) {
@@ -159,7 +164,9 @@ Figures measure(int port, int slow, int requests) {
         fresh.set_tcp_nodelay(true);
         httplib::Client& c = i % 2 == 0 ? kept : fresh;
         const auto start = Clock::now();
-        const httplib::Result r = i % 4 < 2 ? c.Get("/records") : c.Put("/records", records, "application/octet-stream");
+        const httplib::Result r = !path.empty() ? c.Get(path)
+                                  : i % 4 < 2   ? c.Get("/records")
+                                                : c.Put("/records", records, "application/octet-stream");
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (r && r->status == 200) f.ms.push_back(ms);
         else ++f.unanswered;
@@ -172,17 +179,27 @@ Figures measure(int port, int slow, int requests) {
     return f;
 }
 
+void report(const std::string& label, const Figures& f) {
+    std::printf("%-34s %8.2f %8.2f %8.2f %5d of %-3zu %12d\n", label.c_str(), percentile(f.ms, 0.5),
+                percentile(f.ms, 0.99), f.ms.empty() ? 0 : *std::max_element(f.ms.begin(), f.ms.end()), f.unanswered,
+                f.ms.size() + static_cast<size_t>(f.unanswered), f.slow_closed);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    int slow = 500, requests = 300;
-    std::string only;
+    int slow = 500, requests = 300, port = 0;
+    std::string only, path;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
         if (arg == "--slow") slow = std::max(0, std::atoi(argv[i + 1]));
         else if (arg == "--requests") requests = std::max(1, std::atoi(argv[i + 1]));
         else if (arg == "--only") only = argv[i + 1];
+        else if (arg == "--port") port = std::atoi(argv[i + 1]);
+        else if (arg == "--path") path = argv[i + 1];
     }
+    if (port > 0 && path.empty()) path = "/";
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
@@ -190,6 +207,13 @@ int main(int argc, char** argv) {
 
     std::printf("%-34s %8s %8s %8s %11s %12s\n", "door, slow connections", "p50 ms", "p99 ms", "max ms", "unanswered",
                 "slow closed");
+    if (port > 0) {
+        for (const int n : {0, slow}) {
+            const Figures f = measure(port, n, requests, path);
+            report("server on port " + std::to_string(port) + ", " + std::to_string(n), f);
+        }
+        return 0;
+    }
     for (const char* model : {"front", "pool"}) {
         if (!only.empty() && only != model) continue;
         for (const int n : {0, slow}) {
@@ -198,14 +222,11 @@ int main(int argc, char** argv) {
                 std::unique_ptr<Serving> s;
                 if (std::strcmp(model, "front") == 0) s = std::make_unique<Front>();
                 else s = std::make_unique<Pool>();
-                f = measure(s->port, n, requests);
+                f = measure(s->port, n, requests, "");
             }
-            const std::string label = std::string(std::strcmp(model, "front") == 0 ? "front door" : "library pool of 32") +
-                                      ", " + std::to_string(n);
-            std::printf("%-34s %8.2f %8.2f %8.2f %5d of %-3zu %12d\n", label.c_str(), percentile(f.ms, 0.5),
-                        percentile(f.ms, 0.99), f.ms.empty() ? 0 : *std::max_element(f.ms.begin(), f.ms.end()),
-                        f.unanswered, f.ms.size() + static_cast<size_t>(f.unanswered), f.slow_closed);
-            std::fflush(stdout);
+            report(std::string(std::strcmp(model, "front") == 0 ? "front door" : "library pool of 32") + ", " +
+                       std::to_string(n),
+                   f);
         }
     }
     return 0;
