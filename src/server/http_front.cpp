@@ -508,7 +508,9 @@ struct HttpFront::Impl {
             int& mine = per_address[c->address];
             if (open_count >= connection_cap) {
                 refusal = "The server is full. Try again in a moment.\n";
-            } else if (mine >= options.connections_per_address) {
+            } else if (mine >= options.connections_per_address &&
+                       std::find(options.uncapped_addresses.begin(), options.uncapped_addresses.end(), c->address) ==
+                           options.uncapped_addresses.end()) {
                 refusal = "Too many connections from this address. Try again in a moment.\n";
             } else {
                 ++mine;

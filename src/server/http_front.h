@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace server {
 
@@ -42,6 +43,9 @@ struct FrontOptions {
     std::chrono::milliseconds write_time{10000};        // to write one answer
     std::chrono::milliseconds linger_time{2000};        // to let a refused client read its answer
     int connections_per_address = 32;                   // more from one address are refused
+    // Addresses without that cap: a reverse proxy on this machine speaks
+    // for many clients ("127.0.0.1", "::1").
+    std::vector<std::string> uncapped_addresses;
     int connections = 4096;                             // more in all are refused
     int requests_per_connection = 100;
     size_t header_limit = 8 * 1024;                     // request line and headers; over it 431

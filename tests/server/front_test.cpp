@@ -581,9 +581,9 @@ TEST(FrontDeadlines, CloseConnectionsOutOfTime) {
 
 // --- Caps ---
 
-// Connections over the cap of their address, or over the cap in all, are
-// answered 503 and closed, while others are served; one that closes makes
-// room for the next.
+// Connections over the cap of their address (but a proxy's), or over the
+// cap in all, are answered 503 and closed, while others are served; one that
+// closes makes room for the next.
 TEST(FrontCaps, RefuseConnectionsOverTheirCap) {
     struct Case {
         const char* what;
@@ -593,6 +593,8 @@ TEST(FrontCaps, RefuseConnectionsOverTheirCap) {
         const char* served;   // nullptr: none while the held stay
     } cases[] = {
         {"per address", 3, 4096, {"127.0.0.5", "127.0.0.5", "127.0.0.5"}, "127.0.0.5", "127.0.0.6"},
+        {"per address, but for the proxy", 3, 4096, {"127.0.0.9", "127.0.0.9", "127.0.0.9", "127.0.0.5", "127.0.0.5",
+                                                     "127.0.0.5"}, "127.0.0.5", "127.0.0.9"},
         {"in all", 32, 3, {"127.0.0.5", "127.0.0.6", "127.0.0.7"}, "127.0.0.8", nullptr},
     };
     for (const Case& k : cases) {
@@ -600,6 +602,7 @@ TEST(FrontCaps, RefuseConnectionsOverTheirCap) {
         server::FrontOptions o;
         o.connections_per_address = k.per_address;
         o.connections = k.in_all;
+        o.uncapped_addresses = {"127.0.0.9"};
         Front f(o);
         std::vector<int> held;
         for (const char* from : k.held) {
@@ -614,14 +617,19 @@ TEST(FrontCaps, RefuseConnectionsOverTheirCap) {
         if (k.served) {
             EXPECT_EQ(ask(f.port, get("/hello"), k.served).status, 200);
         }
-        close(held.front());
+        // One of the refused address's own, or any when none is.
+        size_t leaving = 0;
+        while (leaving + 1 < held.size() && std::strcmp(k.held[leaving], k.refused) != 0) ++leaving;
+        close(held[leaving]);
+        held[leaving] = -1;
         Answer later;
         for (int i = 0; i < 40 && later.status != 200; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             later = ask(f.port, get("/hello"), k.refused);
         }
         EXPECT_EQ(later.status, 200) << "a closed connection leaves its place";
-        for (size_t i = 1; i < held.size(); ++i) close(held[i]);
+        for (int fd : held)
+            if (fd >= 0) close(fd);
     }
 }
 
