@@ -669,7 +669,7 @@ struct HttpFront::Impl {
     // bytes, peeked.
     void look(Connection& c) {
         const size_t kept = c.inbox.size();
-        std::memcpy(scratch.data(), c.inbox.data(), kept);
+        if (kept > 0) std::memcpy(scratch.data(), c.inbox.data(), kept);
         ssize_t peeked = ::recv(c.fd, scratch.data() + kept, scratch.size() - kept, MSG_PEEK | MSG_DONTWAIT);
         if (peeked < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return close(c);
