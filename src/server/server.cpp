@@ -6,27 +6,16 @@
 #include <sodium.h>
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <ctime>
 #include <thread>
 
+#include "server/http_front.h"
 #include "server/http_util.h"
 #include "server/routes.h"
 
 namespace server {
-namespace {
-
-// The HTTP library listens with a queue of five connections waiting to be
-// accepted; a class whose thirty tablets start at once would overflow it and
-// wait a second for the retry. The queue is made long enough for a school.
-class HttpServer : public httplib::Server {
-public:
-    bool widen_backlog() { return ::listen(svr_sock_, 1024) == 0; }
-};
-
-} // namespace
 
 PasswordCost interactive_password_cost() {
     return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
@@ -42,22 +31,25 @@ std::string hash_password(const std::string& password, PasswordCost cost) {
 
 struct SchoolServer::Impl {
     ServerContext context;
-    HttpServer http;
+    FrontServer http;
+    // Declared after the routes it serves, so that it stops first.
+    std::unique_ptr<HttpFront> front;
 
     Impl(Store& s, ServerOptions o) : context{s, std::move(o), {}} {
         ServerOptions& options = context.options;
         if (!options.clock) options.clock = [] { return static_cast<int64_t>(std::time(nullptr)); };
         if (!options.failure_pause)
             options.failure_pause = [] { std::this_thread::sleep_for(std::chrono::seconds(1)); };
-        const int threads = std::max(2, options.threads);
-        http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+        // Connections wait for their whole request at the front door, not
+        // in a worker: the workers answer, and slow clients hold none.
+        FrontOptions door;
+        door.workers = std::max(2, options.threads);
+        door.body_limit = BODY_LIMIT;
+        // The reverse proxies whose X-Forwarded-For is believed speak for
+        // the whole school: their connections are not capped per address.
+        door.uncapped_addresses = options.trusted_proxies;
+        front = std::make_unique<HttpFront>(http, door);
         http.set_payload_max_length(BODY_LIMIT);
-        // Headers and body go out as they are written, not held back for
-        // the client's acknowledgement.
-        http.set_tcp_nodelay(true);
-        http.set_keep_alive_timeout(5);
-        http.set_read_timeout(10);
-        http.set_write_timeout(10);
         http.set_default_headers({{"X-Content-Type-Options", "nosniff"},
                                   {"Referrer-Policy", "no-referrer"},
                                   {"X-Frame-Options", "DENY"},
@@ -94,14 +86,10 @@ SchoolServer::SchoolServer(Store& store, ServerOptions options)
 
 SchoolServer::~SchoolServer() = default;
 
-int SchoolServer::bind(const std::string& host, int port) {
-    const int bound = port == 0 ? impl_->http.bind_to_any_port(host) : impl_->http.bind_to_port(host, port) ? port : -1;
-    if (bound > 0) impl_->http.widen_backlog();
-    return bound;
-}
+int SchoolServer::bind(const std::string& host, int port) { return impl_->front->bind(host, port); }
 
-bool SchoolServer::run() { return impl_->http.listen_after_bind(); }
+bool SchoolServer::run() { return impl_->front->run(); }
 
-void SchoolServer::stop() { impl_->http.stop(); }
+void SchoolServer::stop() { impl_->front->stop(); }
 
 } // namespace server
