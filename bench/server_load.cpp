@@ -14,6 +14,11 @@
 //
 // Usage: server_load --server build/tallybrook-server --site DIR
 //                    [--postgres CONNINFO] [--classes 10] [--children 30] [--sets 3]
+//                    [--set-seconds 10]
+//
+// A set takes a child SET_SECONDS, give or take half (at random); 0 plays
+// the sets back to back, which measures how many saves the server takes at
+// most rather than a class.
 #include <httplib.h>
 #include <signal.h>
 #include <sodium.h>
@@ -46,6 +51,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
     std::string server, site, postgres;
     int classes = 10, children = 30, sets = 3;
+    double set_seconds = 10;   // a set takes a child this long, give or take half
 };
 
 std::mutex figures_mutex;
@@ -97,7 +103,10 @@ std::string played_file(const std::string& base, int sets) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-void device(int port, const std::string& code, int64_t child, int sets, Clock::time_point start_at) {
+void device(int port, const std::string& code, int64_t child, int sets, double set_seconds, unsigned seed,
+            Clock::time_point start_at) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> set_time(0.5 * set_seconds, 1.5 * set_seconds);
     std::this_thread::sleep_until(start_at);
     httplib::Client c("127.0.0.1", port);
     c.set_connection_timeout(10);
@@ -116,6 +125,7 @@ void device(int port, const std::string& code, int64_t child, int sets, Clock::t
     if (records && records->status == 200) {
         int64_t version = std::stoll(records->get_header_value("Tallybrook-Version"));
         for (int set = 1; set <= sets && !out_of_time; ++set) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(set_time(random)));
             const auto began = Clock::now();
             auto saved = timed(c, "PUT", base + "/records",
                                {{"Tallybrook-Lease", token}, {"Tallybrook-Base-Version", std::to_string(version)}},
@@ -172,10 +182,11 @@ int main(int argc, char** argv) {
         else if (a == "--classes") o.classes = std::stoi(argv[i + 1]);
         else if (a == "--children") o.children = std::stoi(argv[i + 1]);
         else if (a == "--sets") o.sets = std::stoi(argv[i + 1]);
+        else if (a == "--set-seconds") o.set_seconds = std::stod(argv[i + 1]);
     }
     if (o.server.empty() || o.site.empty() || sodium_init() < 0) {
         std::fprintf(stderr, "usage: server_load --server PROGRAM --site DIR [--postgres CONNINFO] "
-                             "[--classes N] [--children N] [--sets N]\n");
+                             "[--classes N] [--children N] [--sets N] [--set-seconds S]\n");
         return 2;
     }
     const std::string scratch = (std::filesystem::temp_directory_path() /
@@ -225,7 +236,8 @@ int main(int argc, char** argv) {
     const auto start = Clock::now() + std::chrono::milliseconds(200);
     for (int k = 0; k < o.classes; ++k)
         for (const int64_t child : children[static_cast<size_t>(k)])
-            devices.emplace_back(device, port, codes[static_cast<size_t>(k)], child, o.sets,
+            devices.emplace_back(device, port, codes[static_cast<size_t>(k)], child, o.sets, o.set_seconds,
+                                 static_cast<unsigned>(random()),
                                  start + std::chrono::milliseconds(within_a_second(random)));
     std::thread watchdog([&] {
         std::this_thread::sleep_until(start + std::chrono::seconds(60));
@@ -253,8 +265,8 @@ int main(int argc, char** argv) {
         return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
     };
     const auto at = [&](double q) { return quantile(latencies_ms, q); };
-    std::printf("engine %s: %d classes x %d children, %d sets each\n", o.postgres.empty() ? "SQLite" : "PostgreSQL",
-                o.classes, o.children, o.sets);
+    std::printf("engine %s: %d classes x %d children, %d sets each of about %.0f s\n",
+                o.postgres.empty() ? "SQLite" : "PostgreSQL", o.classes, o.children, o.sets, o.set_seconds);
     std::printf("requests %zu in %.2f s: %.0f requests/s; latency p50 %.1f ms, p99 %.1f ms, max %.1f ms; errors %d%s\n",
                 n, seconds, static_cast<double>(n) / seconds, at(0.50), at(0.99), n ? latencies_ms.back() : 0.0,
                 errors.load(), out_of_time ? " (stopped after a minute)" : "");
