@@ -75,20 +75,33 @@ TEST(WindowModule, AModuleCutShortIsRefusedBeforeItIsLoaded) {
     const uint64_t loaded = loaded_end(module);
     ASSERT_GT(loaded, 4096u);
     ASSERT_LE(loaded, module.size());
+    // The same module without its section headers, which loading does not
+    // need: only its segments tell how long it must be.
+    std::string unsectioned = module;
+    ElfW(Ehdr) header{};
+    std::memcpy(&header, unsectioned.data(), sizeof header);
+    header.e_shoff = 0;
+    header.e_shnum = 0;
+    header.e_shstrndx = 0;
+    std::memcpy(unsectioned.data(), &header, sizeof header);
     const struct {
         const char* what;
+        const std::string& bytes;
         uint64_t size;
         bool whole;
     } cases[] = {
-        {"the whole module", module.size(), true},
-        {"cut in its code", loaded / 2, false},
-        {"cut in its last loaded segment", loaded - 1, false},
-        {"one byte short", module.size() - 1, false},
+        {"the whole module", module, module.size(), true},
+        {"the whole module without section headers", unsectioned, unsectioned.size(), true},
+        {"cut in its code", module, loaded / 2, false},
+        {"cut in its last loaded segment", module, loaded - 1, false},
+        {"one byte short", module, module.size() - 1, false},
+        {"without section headers, cut in its code", unsectioned, loaded / 2, false},
+        {"without section headers, cut in its last loaded segment", unsectioned, loaded - 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(dir / "tallybrook-window.so", std::ios::binary | std::ios::trunc)
-            .write(module.data(), static_cast<std::streamsize>(c.size));
+            .write(c.bytes.data(), static_cast<std::streamsize>(c.size));
         const test_support::ProcessResult r =
             run({(dir / "tallybrook").string(), "--mute"}, dir, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
         EXPECT_EQ(r.status, 1) << r.err;

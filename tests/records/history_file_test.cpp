@@ -159,7 +159,8 @@ TEST(HistoryFile, TheReportNeverWaitsOnAFifo) {
 
 // Years of sets, or a damaged file, make a history longer than the report
 // reads: the latest sets are at its end, and the report finds them there.
-// The file is sparse: its gigabytes take no room on the disk.
+// The file is sparse: its gigabytes take no room on the disk. A history
+// shorter than that is read whole.
 TEST(HistoryFile, TheReportFindsTheLatestSetsAtTheEndOfAHugeHistory) {
     const fs::path dir = test_support::fresh_dir("history_file_huge");
     const fs::path records = put_ann(dir);
@@ -182,6 +183,19 @@ TEST(HistoryFile, TheReportFindsTheLatestSetsAtTheEndOfAHugeHistory) {
     EXPECT_EQ(add.last_played, MONDAY + 86400);
     EXPECT_EQ(add.levels, (std::vector<int>{2, 3}));   // the first set is too far back
     EXPECT_EQ(report.students[0].activities[SLOT_TELL_TIME].last_played, MONDAY + 2 * 86400);
+
+    // A history of nearly the length the report reads is read whole: its
+    // first set too.
+    {
+        std::ofstream history(dir / HISTORY, std::ios::binary | std::ios::trunc);
+        history << history_line_text(ann_set(MONDAY, "Add", 1, 2));
+        const std::string note = "#" + std::string(98, '-') + "\n";
+        for (int i = 0; i < 80000; ++i) history << note;   // 8,000,000 bytes
+        history << history_line_text(ann_set(MONDAY + 86400, "Add", 2, 3));
+    }
+    const RecordsReport whole = read_records_report(records.string());
+    ASSERT_EQ(whole.students.size(), 1u);
+    EXPECT_EQ(whole.students[0].activities[SLOT_ADD].levels, (std::vector<int>{1, 2, 3}));
 }
 
 // The part read begins with the first line that starts in it: a line cut
