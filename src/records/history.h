@@ -45,11 +45,10 @@ bool parse_history_line(const std::string& text, HistoryLine& line);
 // the file it names: a symbolic link to a regular file is followed, nothing
 // is made through a link whose file is missing, and nothing but a regular
 // file is written (a folder, a device or a FIFO in its place is left as it
-// is). Anything that goes wrong (no such folder, no permission,
-// a full disk, such a file in its place) is ignored: the history never stops
-// a child's set. A last line cut short (a power cut during a write) is ended
-// first, so that the new line stands on its own. True when the line was
-// written.
+// is). Anything that goes wrong (no such folder, no permission, a full disk,
+// such a file in its place) is ignored: the history never stops a child's
+// set. A last line cut short (a power cut during a write) is ended first, so
+// that the new line stands on its own. True when the line was written.
 bool append_history(const std::string& records_path, const HistoryLine& line);
 
 // The history's text for the report: the whole file, or when it is longer
