@@ -17,6 +17,7 @@
 //   problems     problems in the set
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 
@@ -40,9 +41,19 @@ std::string history_line_text(const HistoryLine& line);
 bool parse_history_line(const std::string& text, HistoryLine& line);
 
 // Adds a line to the history file: created when missing, written with one
-// write, flushed to the disk. Anything that goes wrong (no such folder, no
-// permission, a full disk, a folder or a device in its place) is ignored:
-// the history never stops a child's set. A last line cut short (a power cut
-// during a write) is ended first, so that the new line stands on its own.
-// True when the line was written.
+// write, flushed to the disk. The history keeps the records file's rule for
+// the file it names: a symbolic link to a regular file is followed, nothing
+// is made through a link whose file is missing, and nothing but a regular
+// file is written (a folder, a device or a FIFO in its place is left as it
+// is). Anything that goes wrong (no such folder, no permission, a full disk,
+// such a file in its place) is ignored: the history never stops a child's
+// set. A last line cut short (a power cut during a write) is ended first, so
+// that the new line stands on its own. True when the line was written.
 bool append_history(const std::string& records_path, const HistoryLine& line);
+
+// The history's text for the report: the whole file, or when it is longer
+// than `limit` bytes its last `limit` bytes from the first line that starts
+// in them, so that the latest sets are always read. Nothing but a regular
+// file is read, and nothing waits (a FIFO in its place has no writer). False
+// when there is no history to read.
+bool read_history(const std::string& records_path, size_t limit, std::string& text);

@@ -35,12 +35,14 @@ void record_set(int slot_word) {
     if (percent >= 74) level = static_cast<int16_t>(level + 1);
     // The set is kept at once, so that a power cut or a closed browser tab
     // loses no finished set. A failure here shows at the exit's save.
-    save_records();
-    // And told to the progress history for the adults' report; the history
-    // is never read back here, and nothing that goes wrong with it stops
-    // the set.
+    const bool saved = save_records();
+    // And told to the progress history for the adults' report, only once the
+    // records hold it: a save that failed (a full disk, records marked
+    // read-only) leaves no line for a set the records do not have. The
+    // history is never read back here, and nothing that goes wrong with it
+    // stops the set.
     const int row = slot_word / 3;
-    if (row >= 0 && row < ACTIVITY_ROWS) {
+    if (saved && row >= 0 && row < ACTIVITY_ROWS) {
         HistoryLine line;
         line.when = std::time(nullptr);
         line.record = static_cast<int>(&record - students.records) + 1;

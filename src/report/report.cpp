@@ -117,13 +117,12 @@ RecordsReport read_records_report(const std::string& path) {
                          " bytes long, more than a records file can be";
         return report;
     }
-    // A history much larger than years of sets is read only in part.
+    // A history much larger than years of sets is read only in part: its
+    // end, where the latest sets are.
     constexpr size_t HISTORY_READ_LIMIT = 8 << 20;
-    std::vector<uint8_t> history;
-    const bool has_history = pc::read_file(history_path_for(path), history, HISTORY_READ_LIMIT);
-    RecordsReport read = records_report_from_bytes(
-        path, bytes, info.st_mtime, has_history ? std::string(history.begin(), history.end()) : std::string());
-    return read;
+    std::string history;
+    read_history(path, HISTORY_READ_LIMIT, history);
+    return records_report_from_bytes(path, bytes, info.st_mtime, history);
 }
 
 RecordsReport records_report_from_bytes(const std::string& name, const std::vector<uint8_t>& bytes,

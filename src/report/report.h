@@ -69,8 +69,9 @@ struct RecordsReport {
 // Reads a records file for the report: opened for reading only, with no lock
 // taken or waited for, so the report works while the program runs. The
 // progress history beside it (records/history.h) adds when each activity was
-// last played and its levels over time; its lines that are no set, or the
-// sets of another child than the one now in the record, are passed over.
+// last played and its levels over time (of a history past 8 MiB, its last
+// 8 MiB); its lines that are no set, or the sets of another child than the
+// one now in the record, are passed over.
 RecordsReport read_records_report(const std::string& path);
 
 // The same from bytes held in memory: `name` stands for the file's path,

@@ -318,11 +318,18 @@ int main(int argc, char** argv) {
     }
 
     // The run's own outputs never land on records: the file in use, by any
-    // of its names, or any other records file.
-    for (const std::string* output : {&settings.trace_path, &settings.screenshots_dir}) {
+    // of its names, or any other records file. The window's log for tests
+    // and benchmarks is one of them; a headless run opens no window.
+    const char* log_variable = settings.headless ? nullptr : std::getenv("TALLYBROOK_DESKTOP_LOG");
+    const std::string window_log = log_variable ? log_variable : "";
+    const std::string* const outputs[] = {&settings.trace_path, &settings.screenshots_dir, &window_log};
+    for (const std::string* output : outputs) {
         if (!output->empty() && output_lands_on_records(*output, {records_path})) {
-            std::fprintf(stderr, "tallybrook: %s %s would be written over records; choose another.\n",
-                         output == &settings.trace_path ? "the trace" : "the screenshots in", output->c_str());
+            const char* what = output == &settings.trace_path  ? "the trace"
+                               : output == &window_log         ? "the desktop log (TALLYBROOK_DESKTOP_LOG)"
+                                                               : "the screenshots in";
+            std::fprintf(stderr, "tallybrook: %s %s would be written over records; choose another.\n", what,
+                         output->c_str());
             return 2;
         }
     }

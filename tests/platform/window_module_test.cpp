@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window lives in a module that the program loads only when it opens a
 // window: a headless run never loads SDL, and a program whose module is
-// missing says so and ends with status 1.
+// missing or cut short says so and ends with status 1.
 #include <gtest/gtest.h>
 
+#include <link.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +45,76 @@ TEST(WindowModule, AProgramWithoutItsModuleSaysSo) {
     EXPECT_NE(r.err.find("tallybrook-window.so is not installed beside the program"), std::string::npos) << r.err;
     // Headless, the same program needs no module.
     EXPECT_EQ(run({(dir / "tallybrook").string(), "--headless", "--keys", "/dev/null"}, dir).status, 3);
+}
+
+// The end of the module's loaded segments in its file.
+uint64_t loaded_end(const std::string& bytes) {
+    ElfW(Ehdr) header{};
+    if (bytes.size() < sizeof header) return 0;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    uint64_t end = 0;
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment{};
+        const uint64_t at = header.e_phoff + uint64_t{i} * sizeof segment;
+        if (at + sizeof segment > bytes.size()) return 0;
+        std::memcpy(&segment, bytes.data() + at, sizeof segment);
+        if (segment.p_type == PT_LOAD) end = std::max<uint64_t>(end, segment.p_offset + segment.p_filesz);
+    }
+    return end;
+}
+
+// A module cut short (a copy that stopped part way) is refused with a
+// message before it is loaded: loaded, the first touch of a page past its
+// end would kill the program with SIGBUS. Without a display, a whole module
+// gets as far as looking for one.
+TEST(WindowModule, AModuleCutShortIsRefusedBeforeItIsLoaded) {
+    const fs::path dir = fresh_dir("window_module_cut");
+    fs::copy_file(TALLYBROOK_BIN, dir / "tallybrook");
+    ASSERT_EQ(run({(dir / "tallybrook").string(), "--new-records"}, dir).status, 0);
+    const std::string module = test_support::read_text(fs::path(TALLYBROOK_BIN).parent_path() / "tallybrook-window.so");
+    const uint64_t loaded = loaded_end(module);
+    ASSERT_GT(loaded, 4096u);
+    ASSERT_LE(loaded, module.size());
+    // The same module without its section headers, which loading does not
+    // need: only its segments tell how long it must be.
+    std::string unsectioned = module;
+    ElfW(Ehdr) header{};
+    std::memcpy(&header, unsectioned.data(), sizeof header);
+    header.e_shoff = 0;
+    header.e_shnum = 0;
+    header.e_shstrndx = 0;
+    std::memcpy(unsectioned.data(), &header, sizeof header);
+    const struct {
+        const char* what;
+        const std::string& bytes;
+        uint64_t size;
+        bool whole;
+    } cases[] = {
+        {"the whole module", module, module.size(), true},
+        {"the whole module without section headers", unsectioned, unsectioned.size(), true},
+        {"cut in its code", module, loaded / 2, false},
+        {"cut in its last loaded segment", module, loaded - 1, false},
+        {"one byte short", module, module.size() - 1, false},
+        {"without section headers, cut in its code", unsectioned, loaded / 2, false},
+        {"without section headers, cut in its last loaded segment", unsectioned, loaded - 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "tallybrook-window.so", std::ios::binary | std::ios::trunc)
+            .write(c.bytes.data(), static_cast<std::streamsize>(c.size));
+        const test_support::ProcessResult r =
+            run({(dir / "tallybrook").string(), "--mute"}, dir, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+        EXPECT_EQ(r.status, 1) << r.err;
+        if (c.whole) {
+            EXPECT_NE(r.err.find("cannot open a window"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("cut short"), std::string::npos) << r.err;
+        } else {
+            EXPECT_NE(r.err.find("cannot load the window: " + (fs::canonical(dir) / "tallybrook-window.so").string() +
+                                 " is cut short: " + std::to_string(c.size) + " bytes"),
+                      std::string::npos)
+                << r.err;
+        }
+    }
 }
 
 } // namespace

@@ -104,6 +104,40 @@ TEST(SignIn, TheFileFullNoticeLeavesNoHalfLine) {
     EXPECT_LT(erased.line, asked.line);
 }
 
+// The keys each wait of the sign-in takes, as the program tells a screen
+// that offers keys to tap (the page on a tablet): the keys in force at the
+// first key wait after the wait's prompt is drawn. The notices go on at any
+// key, as they say.
+TEST(SignIn, EachWaitTellsTheKeysItTakes) {
+    const Name ann{"Ann", "Lee"}, bo{"Bo", "Ma"}, cy{"Cy", "Ng"};
+    const struct {
+        const char* what;
+        std::vector<Name> stored;
+        std::string keys;
+        const char* prompt;
+        const char* keys_told;
+    } cases[] = {
+        {"the Num Lock notice", {ann}, "Space \"y\"", "(Press any key to continue.)", "any"},
+        {"Is this Ann Lee?", {ann}, "Space \"y\"", "y = yes   or   n = no", "yes-no"},
+        {"the first name", {}, "Space \"Ann\" Enter \"Lee\" Enter \"y\"", first_prompt, "enter backspace text"},
+        {"the file-full notice", {ann, bo, cy}, "Space \"n\" \"n\" \"n\" Space \"y\"",
+         "(Press space-bar to continue)", "space any"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const scenario::Result r = run(c.stored, c.keys + leave);
+        ASSERT_EQ(r.status, 0) << r.err;
+        scenario::TextEvent prompt;
+        ASSERT_TRUE(r.find_text(c.prompt, &prompt));
+        const std::size_t wait = r.find_event("wait-key", prompt.line);
+        ASSERT_LT(wait, r.trace.size());
+        std::string told = "(none)";
+        for (std::size_t i = 0; i < wait; ++i)
+            if (r.trace[i].kind == "keys") told = r.trace[i].rest;
+        EXPECT_EQ(told, c.keys_told);
+    }
+}
+
 TEST(SignIn, FreshRecordsGoStraightToTheNameEntry) {
     const scenario::Result r = run({}, "Space \"Ann\" Enter \"Lee\" Enter \"y\"" + std::string(leave));
     ASSERT_EQ(r.status, 0) << r.err;

@@ -21,7 +21,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,14 +164,37 @@ std::string check_records(const std::vector<uint8_t>& file, const StudentTable& 
     return "";
 }
 
+const char* const adapters[] = {"vga", "ega", "egamono", "cga", "hercules", "ibm8514"};
+
+// Each adapter's runs are drawn from the seed and the adapter's whole name,
+// so that no two adapters type the same keys on the same records.
+std::mt19937 generator_for(unsigned seed, const std::string& adapter) {
+    std::vector<unsigned> seeds = {seed};
+    for (char c : adapter) seeds.push_back(static_cast<unsigned char>(c));
+    std::seed_seq sequence(seeds.begin(), seeds.end());
+    return std::mt19937(sequence);
+}
+
+TEST(RandomKeysSeeds, EveryAdapterDrawsKeysOfItsOwn) {
+    for (unsigned seed : {12u, 0u, 99u}) {
+        std::set<std::vector<uint32_t>> draws;
+        for (const char* adapter : adapters) {
+            std::mt19937 draw = generator_for(seed, adapter);
+            std::vector<uint32_t> first(8);
+            for (uint32_t& d : first) d = draw();
+            draws.insert(first);
+        }
+        EXPECT_EQ(draws.size(), std::size(adapters)) << "seed " << seed;
+    }
+}
+
 class RandomKeys : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RandomKeys, ProgramSurvivesChildrensTyping) {
     const char* adapter = GetParam();
     const long runs = scenario::setting("TALLYBROOK_RANDOM_RUNS", 6);
     const unsigned seed = static_cast<unsigned>(scenario::setting("TALLYBROOK_RANDOM_SEED", 12));
-    std::seed_seq seeds{seed, static_cast<unsigned>(adapter[0]), static_cast<unsigned>(adapter[1])};
-    std::mt19937 draw(seeds);
+    std::mt19937 draw = generator_for(seed, adapter);
     const fs::path dir = test_support::fresh_dir(std::string("random_keys_") + adapter);
     long total_keys = 0;
 
@@ -229,7 +254,7 @@ TEST_P(RandomKeys, ProgramSurvivesChildrensTyping) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryAdapter, RandomKeys,
-                         ::testing::Values("vga", "ega", "egamono", "cga", "hercules", "ibm8514"),
+                         ::testing::ValuesIn(adapters),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace

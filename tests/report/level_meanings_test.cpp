@@ -7,15 +7,21 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "activities/arithmetic/arithmetic_parts.h"
+#include "activities/counting/shape_patterns.h"
+#include "activities/time_fractions/which_is_more.h"
 #include "activities/word_problems/word_problems.h"
 #include "options/options.h"
 #include "platform/speaker_clock.h"
+#include "records/student_table.h"
 #include "report/report.h"
 #include "shell/dispatch.h"
+#include "shell/session_state.h"
+#include "support/scenario.h"
 
 namespace {
 
@@ -40,7 +46,56 @@ int largest_in(const std::string& words) {
     return n.empty() ? -1 : *std::max_element(n.begin(), n.end());
 }
 
-bool has(const std::string& words, const char* part) { return words.find(part) != std::string::npos; }
+bool has(const std::string& words, const std::string& part) { return words.find(part) != std::string::npos; }
+
+// What the dispatch hands the activities of Counting and More or Less for a
+// stored level: the level of each shape row, the count of the tens and ones,
+// the level of each More or Less problem.
+struct Handed {
+    std::vector<int> shape_levels;
+    int tens_and_ones = -1;
+    std::vector<int> more_levels;
+};
+Handed handed;
+
+const ActivityHooks watched = {
+    [] {},
+    [](int level) { handed.shape_levels.push_back(level); },
+    [] {},
+    [](int limit, int, int) { handed.tens_and_ones = limit; },
+    [](int, int, int) {},
+    [](int, int, int) {},
+    [](int) {},
+    [] {},
+    [](int level) { handed.more_levels.push_back(level); },
+    [] {},
+    [] {},
+    [](int, int) {},
+    [] {},
+    [](int, int, const char*, const char*, const char*) {},
+    [](int) {},
+};
+
+// Ann at `level` of the activity in `slot` chooses it (Counting from the
+// main menu, More or Less from its sub-menu).
+Handed handed_at(int slot, int level) {
+    handed = {};
+    students = scenario::students({{"Ann", "Lee"}});
+    students.records[0].progress[slot].level = static_cast<int16_t>(level);
+    session = SessionState{};
+    session.problems_per_set = 4;
+    session.current_student = 0;
+    if (slot == SLOT_COUNTING)
+        run_counting_sequence(watched);
+    else
+        run_more_choice('1', watched);
+    return handed;
+}
+
+std::string number_word(size_t n) {
+    static const char* const words[] = {"no", "one", "two", "three", "four", "five", "six", "seven"};
+    return n < std::size(words) ? words[n] : std::to_string(n);
+}
 
 } // namespace
 
@@ -143,5 +198,54 @@ TEST(LevelMeanings, WordProblemWordsNameTheNumbersTheLevelDraws) {
                 EXPECT_EQ(*std::min_element(n.begin(), n.end()), smallest);
             }
         }
+    }
+}
+
+// Counting: the words name how many shapes the level's row is made of and,
+// when its length does not change, how long it is; and the number whose
+// tens and ones end the set.
+TEST(LevelMeanings, CountingWordsNameTheShapeRowAndTheTensAndOnesOfTheLevel) {
+    pc::srand(5);
+    const int shapes[4] = {SHAPE_SQUARE, SHAPE_CIRCLE, SHAPE_TRIANGLE, SHAPE_PARALLELOGRAM};
+    for (int level = 1; level <= activity_top_levels[SLOT_COUNTING]; ++level) {
+        const std::string words = level_meaning(SLOT_COUNTING, level);
+        SCOPED_TRACE("level " + std::to_string(level) + ": " + words);
+        const Handed h = handed_at(SLOT_COUNTING, level);
+        ASSERT_EQ(h.shape_levels.size(), 4u);
+        std::set<int> kinds;
+        std::set<int> lengths;
+        for (int d = 0; d < 200; ++d) {
+            const ShapeRow row = build_shape_row(h.shape_levels[0], shapes);
+            lengths.insert(row.count);
+            kinds.insert(row.shapes, row.shapes + row.count);
+        }
+        EXPECT_TRUE(has(words, number_word(kinds.size()) + " shapes"));
+        if (lengths.size() == 1)
+            EXPECT_TRUE(has(words, number_word(static_cast<size_t>(*lengths.begin())) + " in a row"));
+        else
+            EXPECT_TRUE(has(words, "taking turns") && !has(words, "in a row"));
+        EXPECT_TRUE(has(words, "tens and ones of " + std::to_string(h.tens_and_ones)));
+        EXPECT_EQ(numbers_in(words), std::vector<int>{h.tens_and_ones});
+    }
+}
+
+// More or Less: the words name the smallest and the largest number the
+// level draws, in that order.
+TEST(LevelMeanings, MoreOrLessWordsNameTheSmallestAndLargestNumberTheLevelDraws) {
+    pc::srand(13);
+    for (int level = 1; level <= activity_top_levels[SLOT_MORE_OR_LESS]; ++level) {
+        const std::string words = level_meaning(SLOT_MORE_OR_LESS, level);
+        SCOPED_TRACE("level " + std::to_string(level) + ": " + words);
+        const Handed h = handed_at(SLOT_MORE_OR_LESS, level);
+        ASSERT_EQ(h.more_levels.size(), 4u);
+        int smallest = 1000, largest = 0;
+        for (int d = 0; d < DRAWS; ++d) {
+            int16_t a = 0, b = 0;
+            draw_which_is_more_numbers(h.more_levels[0], &a, &b);
+            EXPECT_LT(a, b);
+            smallest = std::min<int>(smallest, a);
+            largest = std::max<int>(largest, b);
+        }
+        EXPECT_EQ(numbers_in(words), (std::vector<int>{smallest, largest}));
     }
 }

@@ -216,6 +216,54 @@ TEST(ReportHistory, SeveralFilesMakeAClassPage) {
     EXPECT_EQ(one.out.find("<table class=\"class\">"), std::string::npos);
 }
 
+// A level an adult set in the activity graph, with no set played since,
+// is shown wherever the report shows levels (with no share, as no set was
+// played); "not played" stays for an activity still at its start.
+TEST(ReportHistory, ALevelAnAdultSetIsShownThoughNoSetWasPlayed) {
+    const fs::path dir = test_support::fresh_dir("report-adult-level");
+    StudentTable t = scenario::students({{"Ann", "Lee"}});
+    t.records[0].progress[SLOT_SUBTRACT] = {4, 0, 0};
+    t.records[0].progress[SLOT_TELL_TIME] = {3, 0, 0};
+    t.records[0].progress[SLOT_ADD] = {2, 3, 4};
+    const RecordsReport ann = read_records_report(put_records(dir, "group1.dat", scenario::records_file(t)).string());
+    const RecordsReport bo =
+        read_records_report(put_records(dir, "group2.dat", scenario::records_file(scenario::students({{"Bo", "Ma"}}))).string());
+    ASSERT_EQ(ann.students.size(), 1u);
+    const ActivityProgress& subtract = ann.students[0].activities[SLOT_SUBTRACT];
+    EXPECT_TRUE(subtract.played);
+    EXPECT_EQ(subtract.level, 4);
+    EXPECT_EQ(subtract.percent, -1);
+    EXPECT_FALSE(ann.students[0].activities[SLOT_COUNTING].played);
+
+    const std::string subtract_means = level_meaning(SLOT_SUBTRACT, 4);
+    const std::string text = format_report({ann}, ReportFormat::text);
+    EXPECT_NE(text.find("  Subtract          4 of 7      0      0        -  " + subtract_means + "\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  Counting          1 of 5      0      0        -  " + std::string(level_meaning(SLOT_COUNTING, 1)) +
+                        "  not played\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(count_of(text, "not played"), static_cast<size_t>(ACTIVITY_ROWS) - 3u);
+
+    // The page: a bar and the level in the chart, no "not played" in the table.
+    const std::string page = format_report({ann}, ReportFormat::html);
+    EXPECT_NE(page.find(">level 4 of 7, no sets yet</text>"), std::string::npos) << page;
+    EXPECT_NE(page.find(">level 3 of 4, no sets yet</text>"), std::string::npos);
+    EXPECT_EQ(count_of(page, "<rect class=\"bar\""), 3u);
+    // Once in the chart, once in the table for each activity at its start.
+    EXPECT_EQ(count_of(page, "not played"), 2 * (static_cast<size_t>(ACTIVITY_ROWS) - 3u)) << page;
+
+    // The class page: the level in Ann's cell.
+    const std::string class_page = format_report({ann, bo}, ReportFormat::html);
+    const size_t row = class_page.find("<tr><td>Ann Lee</td>");
+    ASSERT_NE(row, std::string::npos);
+    const std::string ann_row = class_page.substr(row, class_page.find("</tr>", row) - row);
+    EXPECT_NE(ann_row.find(">4 of 7<br>no sets</td>"), std::string::npos) << ann_row;
+    EXPECT_NE(ann_row.find(">3 of 4<br>no sets</td>"), std::string::npos) << ann_row;
+    EXPECT_EQ(count_of(ann_row, "not played"), static_cast<size_t>(ACTIVITY_ROWS) - 3u) << ann_row;
+}
+
 TEST(ReportHistory, TheHeadingOfPrintedPagesCannotLeaveItsStyle) {
     const fs::path dir = test_support::fresh_dir("report-heading");
     const std::string name = "a\"b<!--x>&\\.dat";

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The run's outputs never land on records: a trace, the screenshots or the
-// report whose path is the records file in use (by any of its names) or a
-// file that holds records is refused with a message and status 2, and the
-// records are left as they were.
+// The run's outputs never land on records: a trace, the screenshots, the
+// desktop window's log or the report whose path is the records file in use
+// (by any of its names) or a file that holds records is refused with a
+// message and status 2, and the records are left as they were.
 #include "support/scenario.h"
 #include "support/subprocess.h"
 #include "support/test_paths.h"
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -32,7 +33,10 @@ TEST(Outputs, NeverWrittenOverRecords) {
         const char* what;
         std::vector<std::string> args;   // after the program
         int status;
+        const char* desktop_log = nullptr;   // TALLYBROOK_DESKTOP_LOG
     };
+    // A window's run, refused before any window could open.
+    const std::vector<std::string> window = {"--mute"};
     const Case cases[] = {
         {"trace on the records", {"--headless", "--keys", "keys.txt", "--trace", "TLYBRECS.DAT"}, 2},
         {"trace through a link", {"--headless", "--keys", "keys.txt", "--trace", "link.txt"}, 2},
@@ -42,6 +46,12 @@ TEST(Outputs, NeverWrittenOverRecords) {
         {"screenshots over the records", {"--headless", "--keys", "keys.txt", "--screenshots", "shots"}, 2},
         {"report over the records", {"--report", "-o", "other_name.txt", "--format", "text"}, 2},
         {"report over another records file", {"--report", "TLYBRECS.DAT", "-o", "group2.dat", "--format", "csv"}, 2},
+        {"desktop log on the records", window, 2, "TLYBRECS.DAT"},
+        {"desktop log through a link", window, 2, "link.txt"},
+        {"desktop log on another name", window, 2, "other_name.txt"},
+        {"desktop log on another records file", window, 2, "group2.dat"},
+        // A headless run opens no desktop log.
+        {"desktop log named in a headless run", {"--headless", "--keys", "keys.txt"}, 0, "TLYBRECS.DAT"},
         // An ordinary file is written as before.
         {"trace over a text file", {"--headless", "--keys", "keys.txt", "--trace", "old_trace.txt"}, 0},
         {"report over a text file", {"--report", "-o", "old_trace.txt", "--format", "text"}, 0},
@@ -60,7 +70,9 @@ TEST(Outputs, NeverWrittenOverRecords) {
         std::ofstream(dir / "keys.txt") << "Space \"y\" Esc \"y\"";
         std::vector<std::string> args = {TALLYBROOK_BIN};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const test_support::ProcessResult r = test_support::run(args, dir);
+        std::vector<std::pair<std::string, std::string>> env;
+        if (c.desktop_log) env = {{"TALLYBROOK_DESKTOP_LOG", c.desktop_log}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+        const test_support::ProcessResult r = test_support::run(args, dir, env);
         EXPECT_EQ(r.status, c.status) << r.err;
         if (c.status == 2) {
             EXPECT_NE(r.err.find("records"), std::string::npos) << r.err;

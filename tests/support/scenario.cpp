@@ -41,13 +41,15 @@ void write_bytes(const fs::path& path, const void* bytes, std::size_t count) {
 
 // Runs the program with its working directory `dir`; standard output and
 // standard error go to files there. Returns the exit status, or -1.
-int run_program(const fs::path& dir, const std::vector<std::string>& args) {
+int run_program(const fs::path& dir, const std::vector<std::string>& args,
+                const std::vector<std::pair<std::string, std::string>>& env) {
     const fs::path out = dir / "stdout.txt";
     const fs::path err = dir / "stderr.txt";
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
     if (pid == 0) {
         if (::chdir(dir.c_str()) != 0) ::_exit(127);
+        for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
         const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = ::open("/dev/null", O_RDONLY);
@@ -105,7 +107,7 @@ Result run(const Setup& setup) {
     }
     args.insert(args.end(), setup.extra_args.begin(), setup.extra_args.end());
 
-    result.status = run_program(dir, args);
+    result.status = run_program(dir, args, setup.env);
 
     result.trace = trace::parse(read_text(dir / "trace.txt"));
     result.out = read_text(dir / "stdout.txt");

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/student_table.h"
@@ -38,6 +39,7 @@ struct Setup {
     std::string adapter;               // --adapter value; empty: the program's default (VGA)
     bool screenshots = false;          // keep a PNG per key read
     std::vector<std::string> extra_args;
+    std::vector<std::pair<std::string, std::string>> env;   // set for the program alone
 };
 
 // A text the program drew (a `text X Y COLOUR "STRING"` trace event): its

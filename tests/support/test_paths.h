@@ -11,6 +11,7 @@ extern const char* const server;         // the school server ("" when not built
 extern const char* const source_dir;     // the source tree
 extern const char* const output_dir;     // where the tests leave their files
 extern const char* const flock_shim;     // the preloaded flock() of the locking tests
+extern const char* const disk_shim;      // the preloaded write() and fsync() of the saving tests
 } // namespace test_paths
 
 #define TALLYBROOK_BIN test_paths::program
@@ -18,3 +19,4 @@ extern const char* const flock_shim;     // the preloaded flock() of the locking
 #define TALLYBROOK_SOURCE_DIR test_paths::source_dir
 #define TALLYBROOK_OUTPUT_DIR test_paths::output_dir
 #define TALLYBROOK_FLOCK_SHIM test_paths::flock_shim
+#define TALLYBROOK_DISK_SHIM test_paths::disk_shim

@@ -320,6 +320,40 @@ class AppTest(unittest.TestCase):
         self.assertEqual(self.cache_names(), ['tallybrook-' + before])
         self.assertNotIn('half a build', self.fetched('page.css'))
 
+    def test_5_the_school_servers_answers_never_come_from_a_cache(self):
+        # A class's names and records are the school server's: the worker
+        # passes every api/ request to the network and keeps no answer, so
+        # a changed answer is seen at once, and with the server stopped the
+        # request fails instead of giving an old answer.
+        answer = os.path.join(self.site, 'api', 'names')
+        os.makedirs(os.path.dirname(answer), exist_ok=True)
+
+        def put(text, stamp):
+            with open(answer, 'w') as f:
+                f.write(text)
+            os.utime(answer, (stamp, stamp))
+        now = time.time()
+        put('["Ann"]', now - 60)
+        self.open()
+        self.assertIsNotNone(self.controller_version())
+        self.assertEqual(self.fetched('api/names'), '["Ann"]')
+        put('["Ann", "Bo"]', now)
+        self.assertEqual(self.fetched('api/names'), '["Ann", "Bo"]')
+        kept = self.js_async(
+            'caches.keys().then(function (names) {'
+            '  return Promise.all(names.map(function (name) {'
+            '    return caches.open(name).then(function (c) { return c.keys(); }); }));'
+            '}).then(function (lists) {'
+            '  return [].concat.apply([], lists).map(function (r) { return r.url; }); })')
+        self.assertEqual([url for url in kept if '/api/' in url], [])
+        self.server.stop()
+        try:
+            outcome = self.js_async('fetch(args[0]).then(function (r) { return "answered " + r.status; },'
+                                    '                      function () { return "failed"; })', 'api/names')
+            self.assertEqual(outcome, 'failed')
+        finally:
+            self.server.start()
+
 
 class ServerTest(unittest.TestCase):
     """scripts/serve_web.py asked directly, on a copy of the site."""

@@ -39,6 +39,9 @@ SLOT_ADD = 1
 WANT_ANY = 1 << 19     # the program's reads take any key
 SUB_MENU_KEYS = (1 << 1) | (1 << 2) | (1 << 3) | (1 << 12)   # 1, 2, 3 and Esc
 STEP_TIMEOUT = 90   # seconds; the program runs in real time on a busy machine
+# The byte each on-screen key types: the byte of its key on a keyboard.
+KEY_BYTES = dict({str(d): 48 + d for d in range(10)},
+                 **{'OK': 13, 'Backspace': 8, 'Yes': 121, 'No': 110, 'Esc': 27, 'Space': 32})
 
 
 def decode_records(data):
@@ -288,15 +291,28 @@ class PageTest(unittest.TestCase):
         self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': point})
         self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
 
+    def reads_since(self, count):
+        """The bytes read after the first `count` key reads, once the
+        program waits again after the last of them; None before."""
+        t = self.trace()
+        keys = [i for i, line in enumerate(t) if re.match(r'^\d+ key \d+$', line)]
+        if len(keys) <= count or not any(line.endswith(' wait-key') for line in t[keys[-1] + 1:]):
+            return None
+        return [int(t[i].split(' ')[2]) for i in keys[count:]]
+
     def tap_key(self, label):
-        """Taps the on-screen key with this label and waits for the program
-        to read it and wait again."""
+        """Taps the on-screen key with this label, waits for the program
+        to read it and wait again, and checks the byte it read: the key's
+        byte on the keyboard."""
         keys = self.driver.find_elements(By.CSS_SELECTOR, '#key-grid button')
         for key in keys:
             if key.text == label or key.get_attribute('aria-label') == label:
+                before = len([line for line in self.trace() if re.match(r'^\d+ key \d+$', line)])
                 self.tap(key)
                 self.sent += 1
-                self.wait_for_key_read()
+                read = self.wait_for('the program to read the key %r' % label, lambda: self.reads_since(before))
+                if label in KEY_BYTES:
+                    self.assertEqual(read[0], KEY_BYTES[label], 'the key %r' % label)
                 return
         self.fail('no key %r among %s (wanted %s)' % (label, [k.text for k in keys],
                                                      self.js('return window.tallybrook.keysWanted')))
@@ -667,14 +683,42 @@ class PageTest(unittest.TestCase):
         self.open('')
         self.assertEqual(self.level_in_download(), 7)
 
-        # An older copy, or one that is no records file, is left alone.
+        # One save newer is newer too: the tab closed during the last save.
+        table[at:at + 2] = (8).to_bytes(2, 'little')
         stored = self.js('return window.tallybrook.storedSaves')
-        self.js(put, stored - 1, base64.b64encode(bytes(kept)).decode())
+        self.js(put, stored + 1, base64.b64encode(bytes(table).replace(b'\n', b'\r\n')).decode())
         self.open('')
-        self.assertEqual(self.level_in_download(), 7)
-        self.js(put, stored + 3, base64.b64encode(b'Ann Lee 4\n' * 200).decode())
-        self.open('')
-        self.assertEqual(self.level_in_download(), 7)
+        self.assertEqual(self.level_in_download(), 8)
+
+        # An older copy, one of the same save, or one that is no records
+        # file, is left alone.
+        stored = self.js('return window.tallybrook.storedSaves')
+        for saves, copy in ((stored - 1, kept), (stored, kept), (stored + 3, b'Ann Lee 4\n' * 200)):
+            self.js(put, saves, base64.b64encode(bytes(copy)).decode())
+            self.open('')
+            self.assertEqual(self.level_in_download(), 8, 'a copy of save %d beside %d' % (saves, stored))
+
+    def test_9_c_hiding_the_page_saves_the_records(self):
+        # Another tab in front hides this one, which the browser may then
+        # close with no further word: the records are saved while it is
+        # hidden, though the program only waits at the main menu. The other
+        # tab, of the same site, sees the browser's storage.
+        self.to_main_menu()
+        playing = self.driver.current_window_handle
+        saves = self.js('return window.tallybrook.saves')
+        self.driver.switch_to.new_window('tab')
+        self.driver.get(self.base + 'manifest.webmanifest')
+        kept = ('return [JSON.parse(localStorage.getItem("tallybrook-records-copy")).saves,'
+                '        parseInt(localStorage.getItem("tallybrook-records-saves"), 10)]')
+        try:
+            saved = poll(lambda: self.js(kept) == [saves + 1] * 2, 30)
+        finally:
+            self.driver.close()
+            self.driver.switch_to.window(playing)
+        self.assertTrue(saved, 'no save while the page was hidden')
+        self.assertEqual(self.js('return [window.tallybrook.saves, window.tallybrook.storedSaves]'), [saves + 1] * 2)
+        copy = self.js('return JSON.parse(localStorage.getItem("tallybrook-records-copy"))')
+        self.assertEqual(base64.b64decode(copy['bytes']), self.download_records())
 
     def test_9_b_read_aloud_fetches_its_voice_only_when_switched_on(self):
         said = lambda: [line.split(' say ', 1)[1] for line in self.trace() if ' say "' in line]
@@ -827,6 +871,7 @@ class TouchTest(PageTest):
     test_8_mute_button_and_an_unknown_adapter = None
     test_9_a_save_kept_only_in_local_storage_is_taken_at_the_next_start = None
     test_9_b_read_aloud_fetches_its_voice_only_when_switched_on = None
+    test_9_c_hiding_the_page_saves_the_records = None
 
 
 if __name__ == '__main__':

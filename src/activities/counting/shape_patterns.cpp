@@ -26,16 +26,9 @@ const char try_again_text[] = "Please try again.";
 // The question read aloud, with the keys the prompt line shows.
 const char shape_question_spoken[] = "Which shape comes next? Press the space bar to change it, and Enter to choose.";
 
-// A problem: the shapes shown, the answer, the size of a shape (also the x
-// of the first one).
-struct ShapeRow {
-    int shapes[7];
-    int count;
-    int answer;
-    int size;
-};
+} // namespace
 
-ShapeRow build_row(int level, const int s[4]) {
+ShapeRow build_shape_row(int level, const int s[4]) {
     ShapeRow row{};
     auto fill = [&row](std::initializer_list<int> codes, int answer, int size) {
         int k = 0;
@@ -66,6 +59,8 @@ ShapeRow build_row(int level, const int s[4]) {
     }
     return row;
 }
+
+namespace {
 
 void erase_prompt_line() {
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
@@ -127,7 +122,7 @@ void run_shape_pattern(int level) {
     set_text_scale(4);
     gfx::outtextxy(session.max_x / 2, session.max_y / 5, shape_question);
 
-    const ShapeRow row = build_row(level, s);
+    const ShapeRow row = build_shape_row(level, s);
     const int n = row.count;
     const int size = row.size;
     const int y0 = session.max_y / 10 * 6;

@@ -84,6 +84,41 @@ void praise_right_answer(const char* typed, const char (&ladder)[4][16], bool se
 
 } // namespace
 
+// Levels 1 to 3 draw from two neighbouring runs of numbers; levels 4 and 5
+// from two runs moved up together by one of the decade offsets.
+void draw_which_is_more_numbers(int level, int16_t* a, int16_t* b) {
+    *a = 0;
+    *b = 0;
+    switch (level) {
+    case 1:
+        *a = static_cast<int16_t>(pc::rand() % 5 + 1);
+        *b = static_cast<int16_t>(pc::rand() % 4 + 6);
+        break;
+    case 2:
+        *a = static_cast<int16_t>(pc::rand() % 4 + 6);
+        *b = static_cast<int16_t>(pc::rand() % 4 + 11);
+        break;
+    case 3:
+        *a = static_cast<int16_t>(pc::rand() % 4 + 16);
+        *b = static_cast<int16_t>(pc::rand() % 4 + 21);
+        break;
+    case 4: {
+        const int16_t d = decade_offsets[pc::rand() % 3];
+        *a = static_cast<int16_t>(pc::rand() % 4 + d + 26);
+        *b = static_cast<int16_t>(pc::rand() % 4 + d + 31);
+        break;
+    }
+    case 5: {
+        const int16_t d = decade_offsets[pc::rand() % 4];
+        *a = static_cast<int16_t>(pc::rand() % 4 + d + 36);
+        *b = static_cast<int16_t>(pc::rand() % 4 + d + 41);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void run_which_is_more(int level) {
     gfx::clearviewport();
     pc::srand(static_cast<unsigned>(pc::time_of_day()));
@@ -93,34 +128,7 @@ void run_which_is_more(int level) {
 
     int16_t a = 0;
     int16_t b = 0;
-    switch (level) {
-    case 1:
-        a = static_cast<int16_t>(pc::rand() % 5 + 1);
-        b = static_cast<int16_t>(pc::rand() % 4 + 6);
-        break;
-    case 2:
-        a = static_cast<int16_t>(pc::rand() % 4 + 6);
-        b = static_cast<int16_t>(pc::rand() % 4 + 11);
-        break;
-    case 3:
-        a = static_cast<int16_t>(pc::rand() % 4 + 16);
-        b = static_cast<int16_t>(pc::rand() % 4 + 21);
-        break;
-    case 4: {
-        const int16_t d = decade_offsets[pc::rand() % 3];
-        a = static_cast<int16_t>(pc::rand() % 4 + d + 26);
-        b = static_cast<int16_t>(pc::rand() % 4 + d + 31);
-        break;
-    }
-    case 5: {
-        const int16_t d = decade_offsets[pc::rand() % 4];
-        a = static_cast<int16_t>(pc::rand() % 4 + d + 36);
-        b = static_cast<int16_t>(pc::rand() % 4 + d + 41);
-        break;
-    }
-    default:
-        break;
-    }
+    draw_which_is_more_numbers(level, &a, &b);
     const int16_t larger = a > b ? a : b;
     int16_t left = a;
     int16_t right = b;

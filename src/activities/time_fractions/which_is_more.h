@@ -13,6 +13,10 @@ extern const int16_t decade_offsets[4];
 extern const char first_try_praise[4][16];
 extern const char second_try_praise[4][16];
 
+// The two numbers of a problem at `level` (1 to 5), drawn with pc::rand():
+// the smaller in *a, the larger in *b; 0 and 0 at any other level.
+void draw_which_is_more_numbers(int level, int16_t* a, int16_t* b);
+
 // The two tries, the praise and, after two misses, the answer and the blocks.
 void check_which_is_more(int answer, int left, int right);
 

@@ -15,7 +15,9 @@
 //                                "wait-key US", "keys-full US" (a key found
 //                                the buffer full; US: the backend's clock), and
 //                                "frame NS VERSION" (NS: wall-clock
-//                                nanoseconds) lines
+//                                nanoseconds) lines; the program refuses
+//                                to start when FILE is its records file or
+//                                holds records, as it does for a trace
 //   TALLYBROOK_WINDOW_DUMP=FILE  at the end, saves the window's picture as BMP
 //   TALLYBROOK_SPEECH_LIBRARY=NAME  read aloud loads this library instead of
 //                                espeak-ng's (a name that is missing: as on a

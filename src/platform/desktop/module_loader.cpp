@@ -9,10 +9,14 @@
 #include "platform/trace.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,11 +45,65 @@ std::string program_directory() {
     return p.substr(0, p.rfind('/') + 1);
 }
 
+// A module cut short (a copy or an installation that stopped part way) is
+// mapped by dlopen all the same, and the first touch of a page past the
+// file's end kills the process with SIGBUS. What can be told from the file's
+// size is checked first: its ELF header, the program and section header
+// tables it names and the bytes of every segment all lie within the file.
+// What cannot be checked here is left to dlopen and to chance: bytes damaged
+// within that size, a file cut short or replaced between this check and the
+// load, and the libraries the module loads in turn. A file that is no ELF
+// module of this machine is left to dlopen, which says what it is not.
+// False, with the reason in *why, when the file is too short for itself.
+bool module_file_whole(const std::string& path, std::string* why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return true;   // dlopen says why it cannot be read
+    struct stat st {};
+    ElfW(Ehdr) header {};
+    const bool elf = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                     ::pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+                     header.e_ident[EI_MAG0] == ELFMAG0 && header.e_ident[EI_MAG1] == ELFMAG1 &&
+                     header.e_ident[EI_MAG2] == ELFMAG2 && header.e_ident[EI_MAG3] == ELFMAG3 &&
+                     header.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32);
+    if (!elf) {
+        ::close(fd);
+        return true;
+    }
+    const auto size = static_cast<uint64_t>(st.st_size);
+    uint64_t needed = 0;   // the end of the furthest part the headers name
+    auto part = [&](uint64_t offset, uint64_t count) {
+        const uint64_t end = offset + count < offset ? UINT64_MAX : offset + count;
+        if (end > size) needed = std::max(needed, end);
+    };
+    part(header.e_phoff, uint64_t{header.e_phnum} * header.e_phentsize);
+    if (header.e_shoff != 0) part(header.e_shoff, uint64_t{header.e_shnum} * header.e_shentsize);
+    if (needed == 0 && header.e_phentsize == sizeof(ElfW(Phdr))) {
+        for (unsigned i = 0; i < header.e_phnum; ++i) {
+            ElfW(Phdr) segment {};
+            if (::pread(fd, &segment, sizeof segment, static_cast<off_t>(header.e_phoff + i * sizeof segment)) !=
+                static_cast<ssize_t>(sizeof segment))
+                break;
+            if (segment.p_type == PT_LOAD) part(segment.p_offset, segment.p_filesz);
+        }
+    }
+    ::close(fd);
+    if (needed == 0) return true;
+    *why = path + " is cut short: " + std::to_string(size) + " bytes where its headers ask for " +
+           (needed == UINT64_MAX ? std::string("more") : std::to_string(needed)) +
+           "; install the program again";
+    return false;
+}
+
 OpenWindow load_window_module(std::string* error) {
     const std::vector<std::string> places = window_module_places(program_directory());
     for (const std::string& path : places) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) continue;
+        std::string why;
+        if (!module_file_whole(path, &why)) {
+            if (error) *error = "cannot load the window: " + why;
+            return nullptr;
+        }
         void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module) {
             const char* why = ::dlerror();
