@@ -23,4 +23,7 @@ if(NOT status EQUAL 3 OR count EQUAL 0)
   message(FATAL_ERROR "the main menu was not shown (${status})")
 endif()
 list(GET shots -1 last)
+# Only some generators make a custom command's output folder for it.
+get_filename_component(shot_dir "${SHOT}" DIRECTORY)
+file(MAKE_DIRECTORY "${shot_dir}")
 file(COPY_FILE "${last}" "${SHOT}")

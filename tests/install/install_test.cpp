@@ -184,3 +184,18 @@ TEST(MenuEntry, ReadAloudActionStartsTheProgramWithSpeech) {
 }
 
 } // namespace
+
+// The AppStream screenshot's build step, as the build runs it, into a folder
+// that does not exist yet: a build with CMake's default generator does not
+// make a custom command's output folder, so the step makes it itself.
+TEST(Screenshot, StepMakesItsFolder) {
+    const fs::path dir = fresh_dir("screenshot_step");
+    const fs::path shot = dir / "not-made-yet" / "screenshots" / "main-menu.png";
+    const test_support::ProcessResult r =
+        run({"cmake", "-DPROGRAM=" + std::string(TALLYBROOK_BIN), "-DWORK=" + (dir / "run").string(),
+             "-DSHOT=" + shot.string(), "-P", (source_dir / "cmake" / "make_screenshot.cmake").string()},
+            dir);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string png = read_text(shot);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << shot;
+}
