@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -45,10 +47,49 @@ bool split_listen(const std::string& text, std::string& host, int& port) {
     return port <= 65535;
 }
 
+// A value of the CMakeCache.txt at `cache` ("" when there is none).
+std::string cache_value(const std::filesystem::path& cache, const std::string& name) {
+    std::ifstream in(cache);
+    const std::string key = name + ":";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) != 0) continue;
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) return line.substr(equals + 1);
+    }
+    return "";
+}
+
+bool has_page(const std::filesystem::path& site) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(site / "index.html", error);
+}
+
+// The page's folder when no --site names one. The program of a build tree
+// (its folder holds the build's CMakeCache.txt) serves the page that
+// scripts/build-web.sh wrote into its source tree's build-web/site, when
+// there is one: that page and this server come from the same sources. Else
+// the installed page.
+std::string default_site() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::string source = cache_value(program.parent_path() / "CMakeCache.txt", "CMAKE_HOME_DIRECTORY");
+        const std::filesystem::path built = std::filesystem::path(source) / "build-web" / "site";
+        if (!source.empty() && has_page(built)) {
+            // On standard error: the first line of standard output says where it listens.
+            std::fprintf(stderr,
+                         "tallybrook-server: serving the page of this build's sources, %s (--site names another).\n",
+                         built.c_str());
+            return built.string();
+        }
+    }
+    return TALLYBROOK_SITE_DIR;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string data, listen = "127.0.0.1:8080", site = TALLYBROOK_SITE_DIR, database, teacher;
+    std::string data, listen = "127.0.0.1:8080", site, database, teacher;
     bool secure = false, add_teacher = false, reset_password = false;
     std::vector<std::string> proxies;
     for (int i = 1; i < argc; ++i) {
@@ -148,6 +189,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tallybrook-server: --listen takes HOST:PORT, such as 127.0.0.1:8080.\n");
         return 2;
     }
+    if (site.empty()) site = default_site();
+    // Without a page the API still serves, but the class address answers
+    // 404: said now, not left for the first teacher to find.
+    if (!has_page(site))
+        std::fprintf(stderr,
+                     "tallybrook-server: the site folder %s has no index.html, so the page is not served. "
+                     "Build it with ./scripts/build-web.sh and give its folder with --site build-web/site.\n",
+                     site.c_str());
     server::ServerOptions options;
     options.site_dir = site;
     options.secure_cookies = secure;
