@@ -87,6 +87,9 @@ foreach(size IN LISTS ICON_SIZES)
 endforeach()
 install(FILES ${MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES README.md NOTICE doc/TLYB.DOC packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's pages, where its links find them.
+install(FILES doc/desktop.md doc/keys.md doc/page.md doc/records.md doc/report.md doc/school-server.md doc/tests.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
 install(FILES ${DEBIAN_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog.gz)
 install(FILES ${SCREENSHOT} DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

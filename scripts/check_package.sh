@@ -37,6 +37,7 @@ for f in usr/bin/tallybrook "$module" \
          usr/share/doc/tallybrook/README.md usr/share/doc/tallybrook/NOTICE usr/share/doc/tallybrook/TLYB.DOC \
          usr/share/doc/tallybrook/copyright usr/share/doc/tallybrook/changelog.gz \
          usr/share/doc/tallybrook/screenshots/main-menu.png \
+         usr/share/doc/tallybrook/doc/keys.md usr/share/doc/tallybrook/doc/school-server.md \
          usr/share/icons/hicolor/16x16/apps/tallybrook.png usr/share/icons/hicolor/48x48/apps/tallybrook.png \
          usr/share/icons/hicolor/256x256/apps/tallybrook.png \
          usr/bin/tallybrook-server usr/share/man/man8/tallybrook-server.8.gz lib/systemd/system/tallybrook-server.service; do

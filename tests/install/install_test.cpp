@@ -2,7 +2,8 @@
 // What is installed beside the program: the manual page against --help, the
 // setup script's package lists (the play command installs what building and
 // playing need and nothing that only the tests or the checks use), one
-// version everywhere it is named, and the menu entry's second action.
+// version everywhere it is named, the menu entry's second action, the
+// README's pages and the AppStream screenshot's build step.
 #include "support/subprocess.h"
 #include "support/test_paths.h"
 
@@ -184,6 +185,32 @@ TEST(MenuEntry, ReadAloudActionStartsTheProgramWithSpeech) {
 }
 
 } // namespace
+
+// The README and its pages under doc/: every link between them finds its
+// file, and every page is installed beside the README, where the links
+// look. The README opens with the two commands that CI and newcomers run.
+TEST(Documents, LinksFindTheirFilesAndPagesAreInstalled) {
+    const std::string readme = read_text(source_dir / "README.md");
+    EXPECT_EQ(readme.rfind("    ./scripts/start.sh ", 0), 0u) << readme.substr(0, 200);
+    const size_t second = readme.find('\n') + 1;
+    EXPECT_EQ(readme.compare(second, 22, "    ./scripts/test.sh "), 0) << readme.substr(0, 200);
+
+    std::vector<fs::path> documents = {source_dir / "README.md"};
+    for (const fs::directory_entry& entry : fs::directory_iterator(source_dir / "doc"))
+        if (entry.path().extension() == ".md") documents.push_back(entry.path());
+    ASSERT_GT(documents.size(), 1u);
+    const std::string install_rules = read_text(source_dir / "cmake" / "desktop_install.cmake");
+    static const std::regex link(R"(\]\(([^)#:]+)(#[^)]*)?\))");
+    for (const fs::path& document : documents) {
+        const std::string text = read_text(document);
+        for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it)
+            EXPECT_TRUE(fs::exists(document.parent_path() / (*it)[1].str())) << document << " links " << (*it)[1];
+        if (document.parent_path().filename() == "doc") {
+            EXPECT_NE(install_rules.find("doc/" + document.filename().string()), std::string::npos)
+                << document << " is not installed";
+        }
+    }
+}
 
 // The AppStream screenshot's build step, as the build runs it, into a folder
 // that does not exist yet: a build with CMake's default generator does not
