@@ -115,8 +115,12 @@ if(TARGET tallybrook-server)
     set(SERVER_MANUAL_PAGE ${CMAKE_BINARY_DIR}/tallybrook-server.8.gz)
   endif()
   install(FILES ${SERVER_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
-  # Debian 12 keeps the units of packages in /lib/systemd/system.
-  install(FILES data/tallybrook-server.service DESTINATION /lib/systemd/system)
+  # Debian 12 keeps the units of packages in /lib/systemd/system. The unit
+  # runs /usr/bin/tallybrook-server, so it goes only with that prefix (the
+  # package's): an install by hand to another prefix stays inside it.
+  if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    install(FILES data/tallybrook-server.service DESTINATION /lib/systemd/system)
+  endif()
   if(TALLYBROOK_WEB_SITE)
     install(DIRECTORY ${TALLYBROOK_WEB_SITE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tallybrook/site)
   endif()

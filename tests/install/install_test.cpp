@@ -226,3 +226,35 @@ TEST(Screenshot, StepMakesItsFolder) {
     const std::string png = read_text(shot);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << shot;
 }
+
+// An install by hand (`cmake --install build`, to /usr/local or the prefix
+// given) writes nothing outside its prefix; only the package's prefix, /usr,
+// puts the server's systemd unit in /lib/systemd/system.
+TEST(InstallRules, NothingOutsideThePrefixButThePackages) {
+    const fs::path build = fs::path(TALLYBROOK_OUTPUT_DIR).parent_path();
+    const std::string cache = read_text(build / "CMakeCache.txt");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(cache, m, std::regex(R"(\nCMAKE_INSTALL_PREFIX:[A-Z]+=([^\n]*)\n)")));
+    const bool package_prefix = m[1] == "/usr";
+    // The install scripts lie in the build folder and those of its source
+    // folders; the tests' output, which other tests write meanwhile, is not read.
+    std::string outside;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(build, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename() == "test-output") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->path().filename() != "cmake_install.cmake") continue;
+        const std::string script = read_text(it->path());
+        const std::regex destination(R"rx(DESTINATION "(/[^"]*)")rx");
+        for (std::sregex_iterator d(script.begin(), script.end(), destination), none; d != none; ++d)
+            outside += (*d)[1].str() + " ";
+    }
+    ASSERT_FALSE(error) << error.message();
+    if (package_prefix) {
+        EXPECT_TRUE(outside.empty() || outside == "/lib/systemd/system ") << outside;
+    } else {
+        EXPECT_EQ(outside, "") << "installed outside the prefix";
+    }
+}
