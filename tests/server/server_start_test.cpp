@@ -93,11 +93,14 @@ TEST(ServerStart, SaysWhereThePageIsOrThatThereIsNone) {
         if (c.site_has_page) write(site / "index.html", page);
         std::string program = TALLYBROOK_SERVER_BIN;
         if (c.build_tree) {
-            // A copy of the program in a build folder of a source tree of
-            // its own, as a build by hand leaves it.
+            // The program in a build folder of a source tree of its own, as
+            // a build by hand leaves it: a second name of the same file where
+            // the file system allows one, else a copy.
             const fs::path build = dir / "tree" / "build";
             fs::create_directories(build);
-            fs::copy_file(TALLYBROOK_SERVER_BIN, build / "tallybrook-server");
+            std::error_code linked;
+            fs::create_hard_link(TALLYBROOK_SERVER_BIN, build / "tallybrook-server", linked);
+            if (linked) fs::copy_file(TALLYBROOK_SERVER_BIN, build / "tallybrook-server");
             write(build / "CMakeCache.txt", "# This is the CMakeCache file.\n"
                                             "CMAKE_HOME_DIRECTORY:INTERNAL=" + (dir / "tree").string() + "\n");
             if (c.source_has_page) write(dir / "tree" / "build-web" / "site" / "index.html", page);
