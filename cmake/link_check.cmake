@@ -38,7 +38,8 @@ function(_tb_linked_closure target out)
     foreach(link IN LISTS links)
       # $<LINK_ONLY:name> is how a static library passes on a private link.
       string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
-      if(NOT link MATCHES "^\\$<")
+      # "::@(...)" marks a link made from another directory: not a library.
+      if(NOT link MATCHES "^\\$<" AND NOT link MATCHES "^::@")
         list(APPEND queue ${link})
       endif()
     endforeach()
@@ -61,6 +62,4 @@ function(tb_refuse_links)
     list(JOIN linked " " linked_text)
     message(FATAL_ERROR "${arg_TARGET} must link without ${found_text}; it links: ${linked_text}")
   endif()
-  # For the test that shows the link line: what the target links, by name.
-  set_property(GLOBAL PROPERTY TB_LINKED_${arg_TARGET} "${linked}")
 endfunction()
