@@ -15,13 +15,6 @@
 #include "records/student_table.h"
 #include "shell/session_state.h"
 
-const char activity_labels[ACTIVITY_ROWS][ACTIVITY_LABEL_SIZE] = {
-    "Counting", "Add", "Subtract", "Multiply", "More or Less", "Tell Time",
-    "Word Problems +", "Word Problems -", "Word Problems x",
-};
-
-const int16_t activity_top_levels[ACTIVITY_ROWS] = {5, 9, 7, 4, 5, 4, 4, 4, 3};
-
 int16_t typed_decimal(const char* text) {
     const char* p = text;
     while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;

@@ -4,18 +4,13 @@
 
 #include <cstdint>
 
+#include "records/activity_table.h"
+
 // What the names editor lists and changes.
 enum NamesEditorMode : int {
     NAMES_WORD_PROBLEMS = 0,   // the signed-in student's twelve word-problem names
     NAMES_DELETE_STUDENTS = 1, // the three students, deleted one or all at once
 };
-
-constexpr int ACTIVITY_ROWS = 9;
-constexpr int ACTIVITY_LABEL_SIZE = 16;
-
-// Rows of the activity graph: progress slots 0 to 8 of the signed-in student.
-extern const char activity_labels[ACTIVITY_ROWS][ACTIVITY_LABEL_SIZE];
-extern const int16_t activity_top_levels[ACTIVITY_ROWS];
 
 void run_options_menu();
 void run_color_switch();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "options/options.h"
+#include "records/activity_table.h"
 #include "records/student_table.h"  // pc_text_to_utf8
 
 enum class ReportFormat { text, csv, html };

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <vector>
 
-#include "options/options.h"
+#include "records/activity_table.h"
 
 #include "report/report.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "options/options.h"
+#include "records/activity_table.h"
 #include "records/records_bytes.h"
 #include "server/names.h"
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window lives in a module that the program loads only when it opens a
 // window: a headless run never loads SDL, and a program whose module is
-// missing or cut short says so and ends with status 1.
+// missing, cut short or of another interface number says so and ends with
+// status 1.
 #include <gtest/gtest.h>
 
 #include <link.h>
@@ -111,6 +112,43 @@ TEST(WindowModule, AModuleCutShortIsRefusedBeforeItIsLoaded) {
         } else {
             EXPECT_NE(r.err.find("cannot load the window: " + (fs::canonical(dir) / "tallybrook-window.so").string() +
                                  " is cut short: " + std::to_string(c.size) + " bytes"),
+                      std::string::npos)
+                << r.err;
+        }
+    }
+}
+
+// A module of another build whose boundary number is not the program's is
+// refused by its number, with both numbers named, and none of its code is
+// called; a module from before the number counts as 0. This build's own
+// module passes the check and goes on to look for a display.
+TEST(WindowModule, AModuleOfAnotherInterfaceNumberIsRefused) {
+    const fs::path dir = fresh_dir("window_module_abi");
+    fs::copy_file(TALLYBROOK_BIN, dir / "tallybrook");
+    ASSERT_EQ(run({(dir / "tallybrook").string(), "--new-records"}, dir).status, 0);
+    const fs::path built = fs::path(TALLYBROOK_BIN).parent_path();
+    const struct {
+        const char* module;
+        const char* number;   // the number named ("" when the module is taken)
+    } cases[] = {
+        {"planted-window-other_abi.so", "1000"},
+        {"planted-window-no_abi.so", "0"},
+        {"tallybrook-window.so", ""},
+    };
+    const std::string ours = std::to_string(pc::detail::WINDOW_ABI);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        fs::copy_file(built / c.module, dir / "tallybrook-window.so", fs::copy_options::overwrite_existing);
+        const test_support::ProcessResult r =
+            run({(dir / "tallybrook").string(), "--mute"}, dir, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err.find("planted window module was called"), std::string::npos) << r.err;
+        if (c.number[0] == '\0') {
+            EXPECT_NE(r.err.find("cannot open a window"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("window interface"), std::string::npos) << r.err;
+        } else {
+            EXPECT_NE(r.err.find("cannot load the window: " + (fs::canonical(dir) / "tallybrook-window.so").string() +
+                                 " is of window interface " + c.number + ", this program takes interface " + ours),
                       std::string::npos)
                 << r.err;
         }

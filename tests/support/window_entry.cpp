@@ -3,8 +3,8 @@
 // told to open it from here rather than from the module.
 #include "platform/desktop/window_module.h"
 
-extern "C" pc::detail::Backend* tallybrook_open_window(const pc::detail::WindowHost* host,
-                                                      const pc::Settings* settings, std::string* error);
+extern "C" int tallybrook_open_window(const pc::detail::WindowHost* host, const pc::detail::WindowSettings* settings,
+                                      pc::detail::WindowCalls* calls, char* error, size_t error_size);
 
 namespace {
 

@@ -88,7 +88,7 @@ class DesktopBackend final : public Backend {
 public:
     ~DesktopBackend() override { close(); }
 
-    bool open(const Settings& settings, std::string* error);
+    bool open(const WindowSettings& settings, std::string* error);
 
     int read_key() override;
     bool key_waiting() override;
@@ -143,13 +143,12 @@ private:
     SDL_Point picture_{640, 480};    // the 4:3 picture of the adapter's screen
     FramePacer pacer_;
     bool window_dirty_ = true;       // redraw although the screen did not change
-    std::vector<uint32_t> rgb_;
 
     FILE* log_ = nullptr;
 };
 
-bool DesktopBackend::open(const Settings& settings, std::string* error) {
-    mute_ = settings.mute;
+bool DesktopBackend::open(const WindowSettings& settings, std::string* error) {
+    mute_ = settings.mute != 0;
     if (const char* path = std::getenv("TALLYBROOK_DESKTOP_LOG")) log_ = std::fopen(path, "w");
     if (log_) std::fprintf(log_, "open %lld\npid %ld\n", wall_clock_ns(), static_cast<long>(getpid()));
 
@@ -179,8 +178,9 @@ bool DesktopBackend::open(const Settings& settings, std::string* error) {
     // fits the desktop's work area. The frame the desktop puts around the
     // window is known only once the window is shown: when it leaves too
     // little room, the window takes the next smaller multiple.
-    const Size screen = host->adapter_size(settings.adapter);
-    picture_ = picture_size(screen.width);
+    int screen_width = 0, screen_height = 0;
+    host->adapter_size(settings.adapter, &screen_width, &screen_height);
+    picture_ = picture_size(screen_width);
     SDL_Rect area{0, 0, 0, 0};
     const bool area_known = SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0;
     SDL_Point size = picture_;
@@ -433,7 +433,7 @@ int DesktopBackend::read_key() {
         redraw_if_due();
         if (!keys_.empty()) {
             const int byte = keys_.pop();
-            host->trace("key " + std::to_string(byte));
+            host->trace(("key " + std::to_string(byte)).c_str());
             return byte;
         }
         if (!waiting) {
@@ -541,23 +541,24 @@ void DesktopBackend::stop_speaking() {
 void DesktopBackend::redraw_if_due() {
     if (!window_) return;
     const double now = now_us() / 1000.0;
-    if (!pacer_.due(host->screen().version, window_dirty_, now)) return;
+    if (!pacer_.due(host->screen_version(), window_dirty_, now)) return;
     draw();
-    pacer_.drawn(host->screen().version, now);
+    pacer_.drawn(host->screen_version(), now);
 }
 
 void DesktopBackend::draw() {
-    const Screen& s = host->screen();
+    const uint64_t version = host->screen_version();
     int width = 0;
     int height = 0;
-    host->render_rgb(s, rgb_, width, height);
-    pacer_.drawn_now(s.version);
+    const uint32_t* rgb = host->picture(&width, &height);
+    pacer_.drawn_now(version);
     window_dirty_ = false;
 
     SDL_Surface* target = SDL_GetWindowSurface(window_);
-    if (!target || width <= 0 || height <= 0) return;
+    if (!target || !rgb || width <= 0 || height <= 0) return;
+    // SDL only reads the pixels of a surface that is blitted from.
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
-        rgb_.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
+        const_cast<uint32_t*>(rgb), width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
     if (!picture) return;
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     SDL_Rect where = picture_rect(target->w, target->h, picture_.x, picture_.y);
@@ -566,7 +567,7 @@ void DesktopBackend::draw() {
     SDL_UpdateWindowSurface(window_);
     if (log_) {
         std::fprintf(log_, "frame %lld %llu\n", wall_clock_ns(),
-                     static_cast<unsigned long long>(s.version));
+                     static_cast<unsigned long long>(version));
         std::fflush(log_);
     }
 }
@@ -586,8 +587,8 @@ int DesktopBackend::finish(int status) {
         SDL_Delay(3 * SAMPLES_PER_BLOCK * 1000 / SAMPLE_RATE);
     }
     if (log_) std::fprintf(log_, "exit %d\n", status);
-    host->trace("exit " + std::to_string(status));
-    if (!host->close_trace() && status == 0) status = 1;
+    host->trace(("exit " + std::to_string(status)).c_str());
+    if (host->close_trace() == 0 && status == 0) status = 1;
     close();
     return status;
 }
@@ -596,12 +597,53 @@ int DesktopBackend::finish(int status) {
 
 } // namespace pc::detail
 
-// The window module's entry: a window opened as the settings ask, or nullptr
-// with the reason in *error.
-extern "C" pc::detail::Backend* tallybrook_open_window(const pc::detail::WindowHost* window_host,
-                                                      const pc::Settings* settings, std::string* error) {
+// The window's calls as the boundary passes them: each on the Backend the
+// entry made.
+namespace {
+
+using pc::detail::Backend;
+
+Backend* backend_of(void* window) { return static_cast<Backend*>(window); }
+
+const pc::detail::WindowCalls window_calls = {
+    nullptr,
+    [](void* w) { return backend_of(w)->read_key(); },
+    [](void* w) { return backend_of(w)->key_waiting() ? 1 : 0; },
+    [](void* w, int frequency) { backend_of(w)->speaker(frequency); },
+    [](void* w) { return backend_of(w)->now_ms(); },
+    [](void* w, uint64_t t) { backend_of(w)->sleep_until_ms(t); },
+    [](void* w) { return backend_of(w)->time_of_day(); },
+    [](void* w) { backend_of(w)->present(); },
+    [](void* w, int status) { return backend_of(w)->finish(status); },
+    [](void* w) { backend_of(w)->drop_typed_keys(); },
+    [](void* w, const char* path) { backend_of(w)->file_replaced(path); },
+    [](void* w, uint32_t keys) { backend_of(w)->keys_expected(keys); },
+    [](void* w, const char* text) { backend_of(w)->speak(text); },
+    [](void* w) { backend_of(w)->stop_speaking(); },
+    [](void* w) { delete backend_of(w); },
+};
+
+} // namespace
+
+// The module's number: the program refuses a module whose number is not its own.
+extern "C" {
+extern const uint32_t tallybrook_window_abi;
+const uint32_t tallybrook_window_abi = pc::detail::WINDOW_ABI;
+}
+
+// The window module's entry: a window opened as the settings ask, or 0 with
+// the reason in `error`.
+extern "C" int tallybrook_open_window(const pc::detail::WindowHost* window_host,
+                                      const pc::detail::WindowSettings* settings, pc::detail::WindowCalls* calls,
+                                      char* error, size_t error_size) {
     pc::detail::host = window_host;
     auto b = std::make_unique<pc::detail::DesktopBackend>();
-    if (!b->open(*settings, error)) return nullptr;
-    return b.release();
+    std::string why;
+    if (!b->open(*settings, &why)) {
+        if (error && error_size > 0) std::snprintf(error, error_size, "%s", why.c_str());
+        return 0;
+    }
+    *calls = window_calls;
+    calls->window = static_cast<Backend*>(b.release());
+    return 1;
 }

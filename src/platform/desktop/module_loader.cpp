@@ -28,10 +28,54 @@ const char* const WINDOW_MODULE = "tallybrook-window.so";
 
 OpenWindow window_entry = nullptr;   // the module's entry once loaded, or the program's own
 
-const Screen& host_screen() { return screen(); }
+// The program's calls that the window makes, in the boundary's plain types.
+uint64_t host_screen_version() { return screen().version; }
+
+const uint32_t* host_picture(int* width, int* height) {
+    static std::vector<uint32_t> rgb;
+    render_rgb(screen(), rgb, *width, *height);
+    return rgb.data();
+}
+
+void host_adapter_size(int adapter, int* width, int* height) {
+    const Size size = adapter_size(adapter);
+    *width = size.width;
+    *height = size.height;
+}
+
+void host_trace(const char* line) { trace(line); }
+
+int host_close_trace() { return close_trace() ? 1 : 0; }
 
 const WindowHost window_host = {
-    &host_screen, &render_rgb, &adapter_size, &window_closed, &trace, &flush_trace, &close_trace,
+    &host_screen_version, &host_picture, &host_adapter_size, &window_closed, &host_trace, &flush_trace,
+    &host_close_trace,
+};
+
+// The window the module opened, as the program's Backend.
+class ModuleWindow final : public Backend {
+public:
+    explicit ModuleWindow(const WindowCalls& calls) : calls_(calls) {}
+    ~ModuleWindow() override { calls_.close(calls_.window); }
+    ModuleWindow(const ModuleWindow&) = delete;
+    ModuleWindow& operator=(const ModuleWindow&) = delete;
+
+    int read_key() override { return calls_.read_key(calls_.window); }
+    bool key_waiting() override { return calls_.key_waiting(calls_.window) != 0; }
+    void speaker(int frequency) override { calls_.speaker(calls_.window, frequency); }
+    uint64_t now_ms() override { return calls_.now_ms(calls_.window); }
+    void sleep_until_ms(uint64_t t) override { calls_.sleep_until_ms(calls_.window, t); }
+    long time_of_day() override { return calls_.time_of_day(calls_.window); }
+    void present() override { calls_.present(calls_.window); }
+    int finish(int status) override { return calls_.finish(calls_.window, status); }
+    void drop_typed_keys() override { calls_.drop_typed_keys(calls_.window); }
+    void file_replaced(const std::string& path) override { calls_.file_replaced(calls_.window, path.c_str()); }
+    void keys_expected(uint32_t keys) override { calls_.keys_expected(calls_.window, keys); }
+    void speak(const char* text) override { calls_.speak(calls_.window, text); }
+    void stop_speaking() override { calls_.stop_speaking(calls_.window); }
+
+private:
+    WindowCalls calls_;
 };
 
 // The directory of the running program, with its final slash; "" when the
@@ -111,9 +155,22 @@ OpenWindow load_window_module(std::string* error) {
             return nullptr;
         }
         void* entry = ::dlsym(module, OPEN_WINDOW_ENTRY);
-        if (entry) return reinterpret_cast<OpenWindow>(entry);
-        if (error) *error = "cannot load the window: " + path + " is not the window module";
-        return nullptr;
+        if (!entry) {
+            if (error) *error = "cannot load the window: " + path + " is not the window module";
+            return nullptr;
+        }
+        // Nothing of a module of another number is called: its calls may
+        // take other arguments than this program passes.
+        const auto* number = static_cast<const uint32_t*>(::dlsym(module, WINDOW_ABI_SYMBOL));
+        const uint32_t abi = number ? *number : 0;
+        if (abi != WINDOW_ABI) {
+            if (error)
+                *error = "cannot load the window: " + path + " is of window interface " + std::to_string(abi) +
+                         ", this program takes interface " + std::to_string(WINDOW_ABI) +
+                         "; install the program and its window module from the same build";
+            return nullptr;
+        }
+        return reinterpret_cast<OpenWindow>(entry);
     }
     if (error) {
         *error = program_directory().empty()
@@ -140,9 +197,16 @@ std::unique_ptr<Backend> make_window_backend(const pc::Settings& settings, std::
     if (!window_entry) window_entry = load_window_module(error);
     if (!window_entry) return nullptr;
     if (!open_trace(settings, error)) return nullptr;
-    std::unique_ptr<Backend> window(window_entry(&window_host, &settings, error));
-    if (!window) close_trace();
-    return window;
+    const WindowSettings window_settings = {settings.adapter, settings.fullscreen ? 1 : 0, settings.mute ? 1 : 0,
+                                            settings.speech ? 1 : 0};
+    WindowCalls calls{};
+    char why[512] = "";
+    if (window_entry(&window_host, &window_settings, &calls, why, sizeof why) == 0) {
+        if (error) *error = why;
+        close_trace();
+        return nullptr;
+    }
+    return std::make_unique<ModuleWindow>(calls);
 }
 
 } // namespace pc::detail

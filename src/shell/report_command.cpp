@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// --report: the progress report of the records files, on standard output,
+// in a file, or as a web page opened in the desktop's browser (--open).
+#include "shell/report_command.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/files.h"
+#include "records/records_file.h"
+
+namespace {
+
+// The page that --report --open writes unless -o names another file: beside
+// the per-user records; "" when there is no per-user data directory.
+const char REPORT_PAGE_NAME[] = "progress-report.html";
+
+std::string user_report_page() {
+    RecordsPlace user;
+    user.user_records = true;
+    const std::string records = records_path_for(user);
+    if (records.empty()) return "";
+    return records.substr(0, records.rfind('/') + 1) + REPORT_PAGE_NAME;
+}
+
+// --report --open: the report as a web page, shown in the desktop's browser
+// (the menu entry's "Progress report" action runs it, with no terminal to
+// read). A page is shown also when a records file could not be read, since
+// the page says so; the status is then still 1.
+int open_report(const std::vector<std::string>& files, std::string page) {
+    if (page.empty()) page = user_report_page();
+    if (page.empty()) {
+        std::fprintf(stderr, "tallybrook: neither XDG_DATA_HOME nor HOME names a directory for the report.\n");
+        return 1;
+    }
+    const size_t slash = page.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !pc::make_directories(page.substr(0, slash))) {
+        std::fprintf(stderr, "tallybrook: cannot make the directory of %s.\n", page.c_str());
+        return 1;
+    }
+    // The page is written afresh (a new file takes the old one's place), so
+    // a new file there means the report was written.
+    struct stat before {};
+    const bool was_there = ::stat(page.c_str(), &before) == 0;
+    const int status = run_report(files, ReportFormat::html, page);
+    struct stat after {};
+    if (::stat(page.c_str(), &after) != 0 || (was_there && after.st_ino == before.st_ino)) return status != 0 ? status : 1;
+    // The browser that shows it may run in another folder: its full path.
+    char* full = ::realpath(page.c_str(), nullptr);
+    if (full) {
+        page = full;
+        std::free(full);
+    }
+    std::string reason;
+    if (!pc::open_on_desktop(page, &reason)) {
+        std::fprintf(stderr, "tallybrook: the report is in %s, but it could not be opened (%s).\n", page.c_str(),
+                     reason.c_str());
+        return 1;
+    }
+    return status;
+}
+
+} // namespace
+
+int run_report_command(const CommandLine& line, const std::string& records_path) {
+    std::vector<std::string> files = line.report_files;
+    if (files.empty()) files.push_back(records_path);
+    if (line.open_page) return open_report(files, line.report_output);
+    return run_report(files, line.report_format, line.report_output);
+}
