@@ -4,20 +4,25 @@
 # version and the list of the files it keeps, and the compressed copies.
 #   SOURCE: web/; SITE: the site directory;
 #   PAGE_FILES, ICONS: the page's files and the icons' names, separated by
-#   spaces; VOICE_FILES: the voice's files (read aloud), already in the site,
-#   which the service worker keeps only once read aloud has fetched them.
+#   spaces; WRITTEN_FILES: the page's files that the build wrote into the
+#   site itself (kept and compressed like the others); VOICE_FILES: the
+#   voice's files (read aloud), already in the site, which the service
+#   worker keeps only once read aloud has fetched them.
 separate_arguments(PAGE_FILES)
+separate_arguments(WRITTEN_FILES)
 separate_arguments(ICONS)
 separate_arguments(VOICE_FILES)
 
 foreach(name IN LISTS PAGE_FILES)
+  get_filename_component(folder "${SITE}/${name}" DIRECTORY)
+  file(MAKE_DIRECTORY "${folder}")
   file(COPY_FILE "${SOURCE}/${name}" "${SITE}/${name}" ONLY_IF_DIFFERENT)
 endforeach()
 
 # The version names this build's files: a hash of every file the service
 # worker keeps (which it also checks each file against), so any change to any of them makes a new version and the
 # same files always make the same one.
-set(KEPT ${PAGE_FILES} tallybrook.js tallybrook.wasm ${ICONS})
+set(KEPT ${PAGE_FILES} ${WRITTEN_FILES} tallybrook.js tallybrook.wasm ${ICONS})
 set(fingerprints "")
 foreach(name IN LISTS KEPT)
   if(NOT EXISTS "${SITE}/${name}")
@@ -51,7 +56,7 @@ file(REMOVE "${SITE}/sw.js.new")
 # already): gzip for every browser, brotli as well where it is installed.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 find_program(BROTLI_PROGRAM brotli)
-foreach(name IN LISTS PAGE_FILES VOICE_FILES ITEMS tallybrook.js tallybrook.wasm sw.js)
+foreach(name IN LISTS PAGE_FILES WRITTEN_FILES VOICE_FILES ITEMS tallybrook.js tallybrook.wasm sw.js)
   set(file "${SITE}/${name}")
   file(SIZE "${file}" plain_size)
   set(encodings gz)

@@ -12,6 +12,7 @@ extern const char* const source_dir;     // the source tree
 extern const char* const output_dir;     // where the tests leave their files
 extern const char* const flock_shim;     // the preloaded flock() of the locking tests
 extern const char* const disk_shim;      // the preloaded write() and fsync() of the saving tests
+extern const char* const wanted_keys_script;   // the page's keys module, as the build writes it
 } // namespace test_paths
 
 #define TALLYBROOK_BIN test_paths::program
