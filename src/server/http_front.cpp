@@ -65,6 +65,17 @@ bool has_body(std::string_view method) {
     return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE" || method == "PRI";
 }
 
+// Whether a comma-separated header value lists the token.
+bool lists(std::string_view value, std::string_view token) {
+    while (!value.empty()) {
+        const size_t comma = value.find(',');
+        if (same_text(trimmed(value.substr(0, comma)), token)) return true;
+        if (comma == std::string_view::npos) break;
+        value.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
 RequestMeasure partial_unless_over(size_t have, size_t limit, RequestState over) {
     RequestMeasure m;
     if (have > limit) m.state = over;
@@ -114,8 +125,9 @@ RequestMeasure measure_request(std::string_view bytes, size_t header_limit, size
     // the first later line that is exactly CRLF, and a line without its CR is
     // skipped, as the library does. The whole head must fit the limit.
     const std::string_view head = bytes.substr(0, header_limit);
-    std::string_view method, length, encoding;
-    bool has_length = false, has_encoding = false, expects_continue = false;
+    std::string_view method, version, length, encoding;
+    bool has_length = false, has_encoding = false, expects_continue = false, asks_close = false,
+         asks_keep_alive = false;
     size_t at = 0, header_end = 0;
     for (bool first = true;; first = false) {
         const size_t end = head.find('\n', at);
@@ -125,6 +137,8 @@ RequestMeasure measure_request(std::string_view bytes, size_t header_limit, size
         at = end + 1;
         if (first) {
             method = line.substr(0, line.find(' '));
+            const std::string_view request_line = trimmed(line.substr(0, line.find_first_of("\r\n")));
+            version = request_line.substr(request_line.rfind(' ') + 1);
             continue;
         }
         if (line == "\r\n") {
@@ -146,14 +160,21 @@ RequestMeasure measure_request(std::string_view bytes, size_t header_limit, size
             has_encoding = true;
         } else if (same_text(name, "Expect")) {
             expects_continue = same_text(value, "100-continue");
+        } else if (same_text(name, "Connection")) {
+            asks_close = asks_close || lists(value, "close");
+            asks_keep_alive = asks_keep_alive || lists(value, "keep-alive");
         }
     }
     RequestMeasure m;
     m.state = RequestState::whole;
     m.size = header_end;
+    m.last = asks_close || (version == "HTTP/1.0" && !asks_keep_alive);
     if (!has_body(method)) return m;
-    if (has_encoding && same_text(encoding, "chunked"))
-        return measure_chunked(bytes, header_end, body_limit, expects_continue);
+    if (has_encoding && same_text(encoding, "chunked")) {
+        RequestMeasure chunked = measure_chunked(bytes, header_end, body_limit, expects_continue);
+        chunked.last = chunked.state == RequestState::whole && m.last;
+        return chunked;
+    }
     if (!has_length) return m;
     const unsigned long long declared = std::strtoull(std::string(length).c_str(), nullptr, 10);
     if (declared > body_limit) {
@@ -168,6 +189,7 @@ RequestMeasure measure_request(std::string_view bytes, size_t header_limit, size
     }
     m.state = RequestState::partial;
     m.size = 0;
+    m.last = false;
     m.awaiting = total;
     m.expects_continue = expects_continue;
     return m;
@@ -178,7 +200,8 @@ namespace {
 constexpr size_t READ_CHUNK = 16 * 1024;
 constexpr int LINGERING_LIMIT = 256;     // connections closing gently at once; more close at once
 // Kept for the database, the site's files, the front itself and the
-// connections that linger.
+// connections that linger; run() adds one for each worker, whose connection
+// may be writing its last answer. Neither of those is counted.
 constexpr int DESCRIPTOR_RESERVE = 64 + LINGERING_LIMIT;
 
 thread_local bool on_front_thread = false;
@@ -236,7 +259,7 @@ struct Connection {
     int fd = -1;
     std::string address, local_address;
     int port = 0, local_port = 0;
-    bool counted = false;           // in the per-address and total counts
+    bool counted = false;           // in the per-address and total counts: it may bring a request
     Phase phase = Phase::idle;
     Clock::time_point deadline;
     bool timed = false;             // in the gate's deadlines
@@ -247,6 +270,7 @@ struct Connection {
     // Set by the gate for the worker:
     size_t request_bytes = 0;
     bool close_after = false;
+    bool last = false;              // the client ends the connection with this request
     int served = 0;
     // Set by the worker for the gate:
     bool keep = false;
@@ -383,16 +407,18 @@ struct HttpFront::Impl {
     int connection_cap = 0;
 
     // Into the gate: new connections and those the workers are done with.
+    // Each connection is owned by the one that holds it: the gate, the
+    // queue of work, a worker, or the mail between them.
     std::mutex mail_mutex;
     std::vector<std::unique_ptr<Connection>> arrived;
-    std::vector<Connection*> returned;
+    std::vector<std::unique_ptr<Connection>> returned;
 
     // Whole requests for the workers.
     std::mutex work_mutex;
     std::condition_variable work_ready;
-    std::deque<Connection*> work;
+    std::deque<std::unique_ptr<Connection>> work;
 
-    // The gate's own: every connection, and the deadlines of those it holds.
+    // The gate's own: the connections it holds and their deadlines.
     std::unordered_map<Connection*, std::unique_ptr<Connection>> connections;
     std::set<std::pair<Clock::time_point, Connection*>> deadlines;
     std::vector<char> scratch;
@@ -442,9 +468,12 @@ struct HttpFront::Impl {
             // its own, and a socket whose buffer is full stops its sender.
             const int room = static_cast<int>(request_room());
             ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
-            // A class's devices start at once: a long queue of connections
-            // waiting to be accepted.
-            if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 1024) == 0) listener = fd;
+            // A school's devices start at once: a queue with room for as
+            // many connections as the front takes (the system may allow
+            // fewer). One it has no room for waits a second or more for its
+            // client to try again.
+            const int backlog = std::max(1024, options.connections);
+            if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, backlog) == 0) listener = fd;
             else ::close(fd);
         }
         ::freeaddrinfo(found);
@@ -543,18 +572,24 @@ struct HttpFront::Impl {
     void work_loop() {
         on_front_thread = true;
         for (;;) {
-            Connection* c = nullptr;
+            std::unique_ptr<Connection> c;
             {
                 std::unique_lock<std::mutex> lock(work_mutex);
                 work_ready.wait(lock, [this] { return stopping || !work.empty(); });
                 if (stopping) return;
-                c = work.front();
+                c = std::move(work.front());
                 work.pop_front();
             }
             serve(*c);
+            // Ended with nothing left to read: closed here, without waiting
+            // for the gate, which has every other connection to see to.
+            if (!c->keep && quiet(*c, c->close_after)) {
+                give_back(*c);
+                continue;
+            }
             {
                 std::lock_guard<std::mutex> lock(mail_mutex);
-                returned.push_back(c);
+                returned.push_back(std::move(c));
             }
             (void)::eventfd_write(wake_fd, 1);
         }
@@ -562,7 +597,11 @@ struct HttpFront::Impl {
 
     void serve(Connection& c) {
         ++c.served;
-        const bool last = c.close_after || c.served >= options.requests_per_connection || stopping;
+        const bool last = c.close_after || c.last || c.served >= options.requests_per_connection || stopping;
+        // It ends with this answer: its place is given back before the
+        // client has the answer and may come again at once. Until it is
+        // closed it holds a worker, then at most lingers.
+        if (last) give_back(c);
         ConnectionStream stream(c, c.deadline, Clock::now() + options.write_time);
         bool closed = false, answered = false;
         try {
@@ -601,27 +640,40 @@ struct HttpFront::Impl {
         c.lowered = bytes > 1;
     }
 
+    // Its place in the per-address and total counts, given back once (by
+    // the gate, or by the worker that has its last request).
+    void give_back(Connection& c) {
+        if (!c.counted) return;
+        std::lock_guard<std::mutex> lock(count_mutex);
+        --open_count;
+        const auto it = per_address.find(c.address);
+        if (it != per_address.end() && --it->second <= 0) per_address.erase(it);
+        c.counted = false;
+    }
+
     void close(Connection& c) {
         drop_deadline(c);
         if (c.phase == Phase::lingering) --lingering;
-        if (c.counted) {
-            std::lock_guard<std::mutex> lock(count_mutex);
-            --open_count;
-            const auto it = per_address.find(c.address);
-            if (it != per_address.end() && --it->second <= 0) per_address.erase(it);
-        }
+        give_back(c);
         connections.erase(&c);   // closes the socket; epoll forgets it
+    }
+
+    // Nothing is left to read, and nothing more will come: closing loses
+    // no answer.
+    static bool quiet(const Connection& c, bool more_may_come) {
+        int unread = 0;
+        ::ioctl(c.fd, FIONREAD, &unread);
+        return c.inbox.size() == 0 && unread == 0 && (!more_may_come || c.peer_done);
     }
 
     // Ends a connection so that the client can read the answer it was sent.
     // Closing with bytes unread, or with more on their way, would reset the
     // connection and lose the answer: then the socket's receive side is
-    // emptied until the client closes or the linger time runs out.
+    // emptied until the client closes or the linger time runs out. A
+    // lingering connection brings no request: it has no place in the counts.
     void linger(Connection& c, bool more_may_come) {
-        int unread = 0;
-        ::ioctl(c.fd, FIONREAD, &unread);
-        const bool quiet = c.inbox.size() == 0 && unread == 0 && (!more_may_come || c.peer_done);
-        if (quiet || lingering >= LINGERING_LIMIT) return close(c);
+        give_back(c);
+        if (quiet(c, more_may_come) || lingering >= LINGERING_LIMIT) return close(c);
         if (c.phase == Phase::working) watch(c);
         if (c.phase != Phase::lingering) {
             ::shutdown(c.fd, SHUT_WR);
@@ -649,7 +701,7 @@ struct HttpFront::Impl {
         linger(c, true);
     }
 
-    void hand_on(Connection& c, size_t bytes, bool close_after) {
+    void hand_on(Connection& c, size_t bytes, bool close_after, bool last) {
         if (c.lowered) set_low_water(c, 1);
         ::epoll_ctl(epoll_fd, EPOLL_CTL_DEL, c.fd, nullptr);
         if (c.timed) deadlines.erase({c.deadline, &c});
@@ -657,10 +709,14 @@ struct HttpFront::Impl {
         c.phase = Phase::working;
         c.request_bytes = bytes;
         c.close_after = close_after;
+        c.last = last;
         c.continued = false;
+        const auto held = connections.find(&c);
+        std::unique_ptr<Connection> owned = std::move(held->second);
+        connections.erase(held);
         {
             std::lock_guard<std::mutex> lock(work_mutex);
-            work.push_back(&c);
+            work.push_back(std::move(owned));
         }
         work_ready.notify_one();
     }
@@ -688,7 +744,7 @@ struct HttpFront::Impl {
         }
         const RequestMeasure m = measure_request({scratch.data(), have}, options.header_limit, options.body_limit);
         switch (m.state) {
-        case RequestState::whole: return hand_on(c, m.size, m.body_left);
+        case RequestState::whole: return hand_on(c, m.size, m.body_left, m.last);
         case RequestState::header_too_large:
             return refuse(c, 431, "Request Header Fields Too Large", "The request's headers are too large.\n");
         case RequestState::body_too_large: return refuse(c, 413, "Payload Too Large", "The request is too large.\n");
@@ -705,7 +761,7 @@ struct HttpFront::Impl {
             const size_t still = m.awaiting - kept;
             // A body larger than the socket holds is read by the worker as
             // it comes; with the default limits it never is.
-            if (still > socket_room) return hand_on(c, m.awaiting, false);
+            if (still > socket_room) return hand_on(c, m.awaiting, false, false);
             // Woken only once the whole body is there.
             set_low_water(c, static_cast<int>(still));
         }
@@ -714,8 +770,7 @@ struct HttpFront::Impl {
     void take_mail() {
         eventfd_t ignored;
         (void)::eventfd_read(wake_fd, &ignored);
-        std::vector<std::unique_ptr<Connection>> in;
-        std::vector<Connection*> back;
+        std::vector<std::unique_ptr<Connection>> in, back;
         {
             std::lock_guard<std::mutex> lock(mail_mutex);
             in.swap(arrived);
@@ -742,16 +797,18 @@ struct HttpFront::Impl {
             set_deadline(c, Clock::now() + options.request_time);
             look(c);
         }
-        for (Connection* c : back) {
-            if (!c->keep) {
-                linger(*c, c->close_after);
+        for (auto& owned : back) {
+            Connection& c = *owned;
+            connections.emplace(&c, std::move(owned));
+            if (!c.keep) {
+                linger(c, c.close_after);
                 continue;
             }
-            c->inbox.release();
-            c->phase = Phase::idle;
-            watch(*c);
-            set_deadline(*c, Clock::now() + options.keep_alive_idle);
-            look(*c);
+            c.inbox.release();
+            c.phase = Phase::idle;
+            watch(c);
+            set_deadline(c, Clock::now() + options.keep_alive_idle);
+            look(c);
         }
     }
 
@@ -814,7 +871,8 @@ struct HttpFront::Impl {
             ::setrlimit(RLIMIT_NOFILE, &files);
         }
         ::getrlimit(RLIMIT_NOFILE, &files);
-        const rlim_t usable = files.rlim_cur > DESCRIPTOR_RESERVE ? files.rlim_cur - DESCRIPTOR_RESERVE : 1;
+        const rlim_t reserve = static_cast<rlim_t>(DESCRIPTOR_RESERVE + options.workers);
+        const rlim_t usable = files.rlim_cur > reserve ? files.rlim_cur - reserve : 1;
         connection_cap = static_cast<int>(std::min<rlim_t>(usable, static_cast<rlim_t>(std::max(1, options.connections))));
 
         server.set_listener(listener);

@@ -42,6 +42,8 @@ struct FrontOptions {
     std::chrono::milliseconds keep_alive_idle{5000};    // between two requests
     std::chrono::milliseconds write_time{10000};        // to write one answer
     std::chrono::milliseconds linger_time{2000};        // to let a refused client read its answer
+    // The caps count the connections that may still bring a request: one
+    // whose last request is being answered, or that lingers, has left its place.
     int connections_per_address = 32;                   // more from one address are refused
     // Addresses without that cap: a reverse proxy on this machine speaks
     // for many clients ("127.0.0.1", "::1").
@@ -64,6 +66,8 @@ struct RequestMeasure {
     bool body_left = false;         // whole: the declared body is over the limit and not counted
     bool expects_continue = false;  // partial: headers whole, the client waits for "100 Continue"
     size_t awaiting = 0;            // partial with a known length: the size it will have
+    bool last = false;              // whole: the client ends the connection with this request
+                                    // ("Connection: close", or HTTP/1.0 without keep-alive)
 };
 RequestMeasure measure_request(std::string_view bytes, size_t header_limit, size_t body_limit);
 

@@ -320,6 +320,28 @@ TEST(FrontMeasure, FollowsTheLibrarysReading) {
     EXPECT_FALSE(
         server::measure_request("PUT /e HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\nab", head, body)
             .expects_continue);
+    // Whether the client ends the connection with the request, once it is whole.
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool last;
+    } lasts[] = {
+        {"HTTP/1.1 alone", g, false},
+        {"asked to close", "GET / HTTP/1.1\r\nConnection: close\r\n\r\n", true},
+        {"in any case, among other options", "GET / HTTP/1.1\r\nconnection: Upgrade , Close\r\n\r\n", true},
+        {"kept alive", "GET / HTTP/1.1\r\nConnection: keep-alive\r\n\r\n", false},
+        {"another header's close", "GET / HTTP/1.1\r\nX-Connection: close\r\nVia: close\r\n\r\n", false},
+        {"HTTP/1.0 alone", "GET / HTTP/1.0\r\nHost: t\r\n\r\n", true},
+        {"HTTP/1.0 kept alive", "GET / HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", false},
+        {"with its body", "POST /echo HTTP/1.1\r\nConnection: close\r\nContent-Length: 2\r\n\r\nab", true},
+        {"with its chunks", "POST /echo HTTP/1.1\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+         true},
+        {"its body not all there", "POST /echo HTTP/1.1\r\nConnection: close\r\nContent-Length: 2\r\n\r\na", false},
+    };
+    for (const auto& k : lasts) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(server::measure_request(k.bytes, head, body).last, k.last);
+    }
 }
 
 // --- Whole requests ---
@@ -630,6 +652,80 @@ TEST(FrontCaps, RefuseConnectionsOverTheirCap) {
         EXPECT_EQ(later.status, 200) << "a closed connection leaves its place";
         for (int fd : held)
             if (fd >= 0) close(fd);
+    }
+}
+
+// Clients of the HTTP library end their connections in several ways: one
+// request each, the connection closed after its answer (the library's
+// default), or kept alive and closed while idle, or gone before the answer,
+// in the middle of the request or before it. A connection whose last
+// request is being answered has left its place, so that as many such
+// clients as there are places, each asking again as soon as it has its
+// answer, are never turned away. After every other way the places come back:
+// as many connections as the cap are served at once, and one more is refused.
+TEST(FrontCaps, ConnectionsLeaveTheirPlaceAsTheyEnd) {
+    struct Case {
+        const char* what;
+        int per_address, in_all;
+    } cases[] = {
+        {"in all", 32, 3},
+        {"per address", 3, 4096},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        server::FrontOptions o;
+        o.connections_per_address = k.per_address;
+        o.connections = k.in_all;
+        Front f(o);
+        ASSERT_GT(f.port, 0);
+        const int places = std::min(k.per_address, k.in_all);
+
+        std::atomic<int> refused{0}, failed{0};
+        std::vector<std::thread> clients;
+        for (int i = 0; i < places; ++i)
+            clients.emplace_back([&f, &refused, &failed] {
+                httplib::Client c("127.0.0.1", f.port);
+                for (int n = 0; n < 100; ++n) {
+                    const httplib::Result r = c.Get("/hello");
+                    if (r && r->status == 503) ++refused;
+                    else if (!r || r->status != 200) ++failed;
+                }
+            });
+        for (std::thread& t : clients) t.join();
+        EXPECT_EQ(refused.load(), 0) << "answered for the last time, a connection kept its place";
+        EXPECT_EQ(failed.load(), 0);
+
+        for (int n = 0; n < 4 * places; ++n) {
+            {
+                httplib::Client kept("127.0.0.1", f.port);
+                kept.set_keep_alive(true);
+                kept.Get("/hello");
+                kept.Get("/hello");
+            }
+            for (const std::string& sent : {get("/hello"), std::string("GET /hello HTTP/1.1\r\nHo"), std::string()}) {
+                const int fd = connect_from("127.0.0.1", f.port);
+                if (fd < 0) continue;
+                send_all(fd, sent);
+                close(fd);
+            }
+        }
+
+        // The server notices each close as it comes: the places are back
+        // within a moment.
+        std::vector<int> held;
+        for (int tries = 0; tries < 60 && static_cast<int>(held.size()) < places; ++tries) {
+            const int fd = connect_from("127.0.0.1", f.port);
+            ASSERT_GE(fd, 0);
+            if (send_all(fd, get("/hello")) && Reader(fd).next().status == 200) {
+                held.push_back(fd);
+                continue;
+            }
+            close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(static_cast<int>(held.size()), places) << "places not given back";
+        EXPECT_EQ(ask(f.port, get("/hello")).status, 503) << "a place given back twice";
+        for (int fd : held) close(fd);
     }
 }
 
