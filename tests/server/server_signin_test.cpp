@@ -428,7 +428,10 @@ TEST_P(ServerSignIn, AFloodOfSignInsLeavesMemoryAndChildrenAlone) {
         o.threads = 32;   // the server's own
     });
     const Teacher ann = s.sign_in("ann");
-    const auto [room, code] = s.make_class(ann, "Room 4", "Ann,Lee\n");
+    // Named apart, not as a structured binding, so the threads below may take them.
+    const auto made = s.make_class(ann, "Room 4", "Ann,Lee\n");
+    const int64_t room = made.first;
+    const std::string code = made.second;
     const int64_t child = s.child_id(room, "Ann");
     const std::string token = s.lease(code, child, "tab-a");
     ASSERT_FALSE(token.empty());
