@@ -89,6 +89,14 @@ std::string device_change_problem(const StudentRecord& stored, const StudentReco
     return "";
 }
 
+std::optional<std::string> history_line_moved(const std::string& line, int from, int to) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) return std::nullopt;
+    const size_t next = line.find('\t', tab + 1);
+    if (next == std::string::npos || line.substr(tab + 1, next - tab - 1) != std::to_string(from)) return std::nullopt;
+    return line.substr(0, tab + 1) + std::to_string(to) + line.substr(next);
+}
+
 StudentTable table_from_bytes(const std::string& bytes) {
     StudentTable table{};
     decode_table(std::vector<uint8_t>(bytes.begin(), bytes.end()), table);

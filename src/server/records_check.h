@@ -6,6 +6,7 @@
 // change only the progress that playing makes, and only forwards.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ std::string device_file(const StudentRecord& child);
 // A group's records file for the desktop, byte for byte as the program
 // writes one: the records in their places, fresh records elsewhere.
 std::string group_file(const std::vector<std::pair<int, StudentRecord>>& records_by_slot);
+
+// A history line of place `from` (1 to 3; its second field) as the line of
+// place `to`; nullopt when the line is of another place or no set's line.
+std::optional<std::string> history_line_moved(const std::string& line, int from, int to);
 
 // The three records of a records file's bytes (already checked to be one).
 StudentTable table_from_bytes(const std::string& bytes);

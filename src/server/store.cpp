@@ -15,6 +15,7 @@
 #include "records/records_bytes.h"
 #include "records/student_table.h"
 #include "server/names.h"
+#include "server/records_check.h"
 
 namespace server {
 namespace {
@@ -113,16 +114,6 @@ std::string fresh_record_text(const std::string& first_pc, const std::string& la
     return record_text(record);
 }
 
-// A history line of the records file's place `place` (1 to 3) as the line of
-// place `to`: the second field is the place.
-std::optional<std::string> line_of_place(const std::string& line, int place, int to) {
-    const size_t tab = line.find('\t');
-    if (tab == std::string::npos) return std::nullopt;
-    const size_t next = line.find('\t', tab + 1);
-    if (next == std::string::npos || line.substr(tab + 1, next - tab - 1) != std::to_string(place)) return std::nullopt;
-    return line.substr(0, tab + 1) + std::to_string(to) + line.substr(next);
-}
-
 void records_per_child(Connection& c, bool) {
     std::vector<SqlRow> groups =
         c.query("SELECT class_id, group_no, records, version, saved FROM record_groups ORDER BY class_id, group_no");
@@ -177,7 +168,7 @@ void records_per_child(Connection& c, bool) {
                 const std::string line = text.substr(start, end - start);
                 start = end + 1;
                 for (const auto& [slot, child] : child_at) {
-                    const auto own = line_of_place(line, slot + 1, 1);
+                    const auto own = history_line_moved(line, slot + 1, 1);
                     if (own)
                         c.query("INSERT INTO child_history (child_id, line, at) VALUES ($1, $2, $3)",
                                 {sql_int(child), sql_blob(*own + "\n"), sql_int(to_int(h[1]))});

@@ -30,15 +30,6 @@ Json child_json(const ChildRow& c, int64_t now) {
             {"slot", c.slot},   {"version", c.version}, {"saved", c.saved}, {"lease", lease}};
 }
 
-// A history line of a child's own record (place 1) as the line of their
-// place in the group's file.
-std::string line_in_place(const std::string& line, int slot) {
-    const size_t tab = line.find('\t');
-    const size_t next = tab == std::string::npos ? tab : line.find('\t', tab + 1);
-    if (next == std::string::npos) return line;
-    return line.substr(0, tab + 1) + std::to_string(slot + 1) + line.substr(next);
-}
-
 struct Teacher {
     ServerContext& context;
 
@@ -260,7 +251,7 @@ struct Teacher {
             std::string history;
             for (const auto& [slot, bytes] : group->records) records.emplace_back(slot, record_from_bytes(bytes));
             for (const ChildRow& c : g.children)
-                for (const std::string& line : context.store.history(c.child)) history += line_in_place(line, c.slot);
+                for (const std::string& line : context.store.history(c.child)) history += history_line_moved(line, 1, c.slot + 1).value_or(line);
             const std::string file = group_file(records);
             std::lock_guard<std::mutex> lock(context.report_mutex);
             reports.push_back(records_report_from_bytes(k->name + ", group " + std::to_string(g.group),
