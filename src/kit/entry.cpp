@@ -11,6 +11,7 @@
 
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "shell/session_state.h"
@@ -142,7 +143,18 @@ void blink_cursor_right(int x, int y, uint32_t keys) {
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
 }
 
-void wait_space_bar(int size) {
+namespace {
+
+// What the space-bar box says aloud; {1} is what the screen shows above it.
+enum EntrySpoken { SAY_PRESS_SPACE, SAY_SHOWN_THEN_SPACE };
+const char* const entry_spoken[] = {
+    "Press the space bar.",
+    "{1} Press the space bar.",
+};
+
+} // namespace
+
+void wait_space_bar(int size, const char* spoken) {
     int x1 = session.max_x / 3;
     int y1 = session.max_y / 10 * 9 + session.max_y / 50;
     int x2 = session.max_x / 3 * 2;
@@ -157,6 +169,10 @@ void wait_space_bar(int size) {
     beep(880, 80);
     wait_ms(session.speed_factor * 5);
     beep(1400, 80);
+    if (spoken != nullptr)
+        ask_spoken(entry_spoken[SAY_SHOWN_THEN_SPACE], spoken);
+    else
+        ask_spoken(entry_spoken[SAY_PRESS_SPACE]);
     pc::expect_keys(pc::WANT_SPACE | pc::WANT_ANY);
     pc::getch();
 }

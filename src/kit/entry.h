@@ -16,7 +16,10 @@ void read_one_digit(char* buffer, int x, int y, int size);
 // tablet shows them while the question mark blinks.
 void blink_cursor_until_key(int x, int y, uint32_t keys);
 void blink_cursor_right(int x, int y, uint32_t keys);
-void wait_space_bar(int size);
+// "Press space-bar" in its box, two beeps, and a key. Read aloud says what to
+// press, after `spoken` (a whole sentence of what the screen shows, or
+// nullptr) when there is one.
+void wait_space_bar(int size, const char* spoken = nullptr);
 
 // The low double beep of a key that an entry refuses.
 void refuse_key_beep();

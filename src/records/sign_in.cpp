@@ -24,11 +24,11 @@ constexpr int NAME_LIMIT = NAME_SIZE - 1;  // 17 characters
 // What the sign-in says aloud; {1} and {2} are the first and last name.
 enum SignInSpoken {
     SAY_NUM_LOCK, SAY_IS_THIS, SAY_HELLO_AGAIN, SAY_FIRST_NAME, SAY_NEW_FIRST_NAME,
-    SAY_LAST_NAME, SAY_NEW_LAST_NAME, SAY_ARE_YOU_SURE, SAY_HELLO, SAY_FILE_FULL,
+    SAY_LAST_NAME, SAY_NEW_LAST_NAME, SAY_ARE_YOU_SURE, SAY_HELLO, SAY_FILE_FULL, SAY_NEXT_CHILD,
 };
 const char* const sign_in_spoken[] = {
     "Please be sure the Num Lock key is on if you use the key pad to enter numbers. Press any key to continue.",
-    "Is this {1} {2}?",
+    "Is this {1} {2}? Press y for yes, or n for no.",
     "Hello again {1}!",
     "Type your first name, and press Enter.",
     "Type the new first name, and press Enter.",
@@ -37,7 +37,23 @@ const char* const sign_in_spoken[] = {
     "The name {1} {2} will be used in the program. Are you sure? Press y for yes, or n for no.",
     "Hello {1}!",
     "The students' record file is full. Press the space bar to continue.",
+    "The next child signs in. {1}",
 };
+
+// After "no" at the exit question the sign-in starts again without a word on
+// the screen of why: its first question says so first.
+bool next_child_pending = false;
+
+void ask_sign_in(SignInSpoken which, const char* a1 = nullptr, const char* a2 = nullptr) {
+    if (!next_child_pending) {
+        ask_spoken(sign_in_spoken[which], a1, a2);
+        return;
+    }
+    next_child_pending = false;
+    char question[SPOKEN_SIZE];
+    compose_spoken(question, sizeof question, sign_in_spoken[which], a1, a2);
+    ask_spoken(sign_in_spoken[SAY_NEXT_CHILD], question);
+}
 
 void set_units() {
     session.unit_x = session.max_x / 2;
@@ -83,7 +99,7 @@ void file_full_notice() {
     beep(320, 80);
     wait_ms(session.speed_factor * 20);
     gfx::outtextxy(ux, uy * 8, "(Press space-bar to continue)");
-    ask_spoken(sign_in_spoken[SAY_FILE_FULL]);
+    ask_sign_in(SAY_FILE_FULL);
     pc::expect_keys(pc::WANT_SPACE | pc::WANT_ANY);
     pc::getch();
     // The questions' panel that follows is shorter and would leave the
@@ -115,7 +131,7 @@ bool ask_and_answer() {
     gfx::outtextxy(ux, uy * 5 + uy / 2, question);
     gfx::setcolor(session.fg_color);
     gfx::outtextxy(ux, uy * 7, "y = yes   or   n = no");
-    ask_spoken(sign_in_spoken[SAY_IS_THIS], session.first_name, session.last_name);
+    ask_sign_in(SAY_IS_THIS, session.first_name, session.last_name);
 
     if (read_yes_no()) {
         erase_box(ux / 12 * 4, uy * 4 - uy / 4, ux / 12 * 8 + ux, uy * 8 - uy / 4);
@@ -211,6 +227,11 @@ void find_student() {
     }
 }
 
+void find_next_student() {
+    next_child_pending = true;
+    find_student();
+}
+
 void ask_is_this() {
     if (ask_and_answer()) find_student();
 }
@@ -226,7 +247,7 @@ void enter_new_name() {
         gfx::outtextxy(ux, uy * 8 - uy / 4,
                        session.new_name_prompt == 1 ? "Type new FIRST name, and press <Enter>:"
                                                     : "Type your FIRST name, and press <Enter>:");
-        ask_spoken(sign_in_spoken[session.new_name_prompt == 1 ? SAY_NEW_FIRST_NAME : SAY_FIRST_NAME]);
+        ask_sign_in(session.new_name_prompt == 1 ? SAY_NEW_FIRST_NAME : SAY_FIRST_NAME);
         beep(880, 100);
         set_text_scale(4);
         gfx::outtextxy(ux / 3 + ux / 5, uy * 9 + uy / 4, "? >");

@@ -4,6 +4,9 @@
 
 void sign_in();
 void find_student();
+// find_student() after "no" at the exit question: read aloud first says that
+// the next child signs in.
+void find_next_student();
 void ask_is_this();
 void enter_new_name();
 bool confirm_name();

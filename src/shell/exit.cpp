@@ -84,7 +84,7 @@ void run_exit() {
 
         if (!save_records()) stop_after_failed_save();
         session.current_student = 0;
-        find_student();
+        find_next_student();
         run_main_menu();
     }
 }

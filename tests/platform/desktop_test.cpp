@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -378,6 +379,47 @@ TEST(DesktopChild, DISABLED_FullBufferAndKeysTypedBeforeAQuestion) {
     const std::string second = keys_waiting();
     pc::delay(300);   // the beep reaches the sound device
     std::ofstream(std::string(dir) + "/keys.txt") << first << "|" << second;
+    pc::end_program(0);
+}
+
+// A key as the window system gives it: pressed, repeated while held (each
+// repeat with its text again, as for a real key), released.
+void hold_key(SDL_Scancode scancode, const char* text, int repeats) {
+    SDL_Event e{};
+    for (int i = 0; i <= repeats; ++i) {
+        e = SDL_Event{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.repeat = i > 0;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        SDL_PushEvent(&e);
+        if (text != nullptr) {
+            e = SDL_Event{};
+            e.type = SDL_TEXTINPUT;
+            std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+            SDL_PushEvent(&e);
+        }
+    }
+    e = SDL_Event{};
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    e.key.keysym.scancode = scancode;
+    SDL_PushEvent(&e);
+}
+
+// Held keys act once: Esc held through twenty repeats, a letter through
+// five, then the same letter and Esc pressed again are new keys.
+TEST(DesktopChild, DISABLED_HeldKeysActOnce) {
+    const char* dir = std::getenv("TALLYBROOK_DESKTOP_CHILD");
+    ASSERT_NE(dir, nullptr);
+    ASSERT_TRUE(window_started(gfx::VGA));
+    hold_key(SDL_SCANCODE_ESCAPE, nullptr, 20);
+    hold_key(SDL_SCANCODE_A, "a", 5);
+    hold_key(SDL_SCANCODE_A, "a", 0);
+    hold_key(SDL_SCANCODE_ESCAPE, nullptr, 3);
+    hold_key(SDL_SCANCODE_1, "1", 2);
+    std::ofstream(std::string(dir) + "/keys.txt") << keys_waiting();
     pc::end_program(0);
 }
 
@@ -902,6 +944,18 @@ TEST(DesktopWindow, KeysTypedBeforeAQuestionAreDroppedAndAFullBufferBeeps) {
     EXPECT_EQ(f.tones, 1);
     EXPECT_NEAR(f.hertz, FULL_BUFFER_BEEP_HZ, FULL_BUFFER_BEEP_HZ * 0.01);
     EXPECT_NEAR(f.samples * 1000.0 / rate, FULL_BUFFER_BEEP_MS, 1.0);
+}
+
+TEST(DesktopWindow, AHeldKeyIsOneKey) {
+    const fs::path dir = test_support::fresh_dir("desktop_held_keys");
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    auto env = window_environment(dir);
+    env.push_back({"TALLYBROOK_DESKTOP_CHILD", dir.string()});
+    const pid_t runner = start_in_window(
+        {self, "--gtest_also_run_disabled_tests", "--gtest_filter=DesktopChild.DISABLED_HeldKeysActOnce"}, dir, env);
+    ASSERT_GT(runner, 0);
+    ASSERT_EQ(test_support::wait_status(runner), 0) << outputs(dir);
+    EXPECT_EQ(test_support::read_text(dir / "keys.txt"), "\x1b" "aa\x1b" "1");
 }
 
 bool records_written_again(const fs::path& file, const struct stat& old_file) {

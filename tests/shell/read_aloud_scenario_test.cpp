@@ -152,7 +152,7 @@ TEST(ReadAloud, SignInMenuAndExitAreSaidWhenShown) {
     EXPECT_EQ(r.status, 0);
     expect_said_with(r, {
         {num_lock_sentence, "(Press any key to continue.)"},
-        {"Is this Ann Lee?", "y = yes   or   n = no"},
+        {"Is this Ann Lee? Press y for yes, or n for no.", "y = yes   or   n = no"},
         {"Hello again Ann!", "Ann !"},
         {main_menu_sentence, "  Press 1, 2, 3, or 4   ( Esc = Exit    ALT-F9 = Options, Help )"},
         {exit_sentence, "'y' = yes     'n'= no"},
@@ -171,8 +171,8 @@ TEST(ReadAloud, NewNameAndSecondStudentAreSaid) {
     EXPECT_EQ(r.status, 0);
     expect_said_with(r, {
         {num_lock_sentence, nullptr},
-        {"Is this Ann Lee?", nullptr},
-        {"Is this Tom Kay?", "Tom Kay ?"},
+        {"Is this Ann Lee? Press y for yes, or n for no.", nullptr},
+        {"Is this Tom Kay? Press y for yes, or n for no.", "Tom Kay ?"},
         {"Type your first name, and press Enter.", "Type your FIRST name, and press <Enter>:"},
         {"Type your last name, and press Enter.", "Type your LAST name, and press <Enter>:"},
         {"The name Mia Fox will be used in the program. Are you sure? Press y for yes, or n for no.",
@@ -243,10 +243,10 @@ TEST(ReadAloud, ColumnsFillInTheBoxAndTheDrillAreSaid) {
     const scenario::Result drill =
         run_both(speech_setup(ann_at(SLOT_MULTIPLY, 2), std::string(sign_in_keys) + " \"2\" \"3\" \"2\" Space Space \"Q\""));
     const std::vector<std::string> d = sentences(drill.trace);
-    const std::size_t at = scenario::index_of(d, "Press 1, 2, 3, 4, or 5.");
+    const std::size_t at = scenario::index_of(d, "Which times table? Press 1, 2, 3, 4, or 5.");
     ASSERT_LT(at + 4, d.size());
     EXPECT_EQ(std::vector<std::string>(d.begin() + at, d.begin() + at + 4),
-              (std::vector<std::string>{"Press 1, 2, 3, 4, or 5.", "Press 2 again, or Q to quit.",
+              (std::vector<std::string>{"Which times table? Press 1, 2, 3, 4, or 5.", "Press 2 again, or Q to quit.",
                                         "1 times 2 equals 2.", "2 times 2 equals 4."}));
 }
 
@@ -312,15 +312,19 @@ TEST(ReadAloud, MoreOrLessTimeAndFractionsAreSaid) {
         EXPECT_EQ(s[at + 1], "See the clock demo? Press y for yes, or n for no.");
         EXPECT_EQ(s[at + 2], "What time is it? Type the hour.");
     }
-    // The fractions lesson names each fraction; Cut the Pie names the piece.
+    // The fractions lesson says its two first pages and names each fraction,
+    // each page with the key that goes on; Cut the Pie names the piece.
     {
         const scenario::Result r = run_both(speech_setup(
             ann, std::string(sign_in_keys) + " \"3\" \"3\" Space Space Space Space Space Space \"4\" \"3\" Esc Esc " + leave_keys));
         const std::vector<std::string> s = sentences(r.trace);
         const std::size_t at = scenario::index_of(s, more_menu);
-        ASSERT_LT(at + 7, s.size());
-        EXPECT_EQ(std::vector<std::string>(s.begin() + at + 1, s.begin() + at + 8),
-                  (std::vector<std::string>{"One Quarter.", "One Third.", "One Half.", "Three Quarters.",
+        ASSERT_LT(at + 9, s.size());
+        EXPECT_EQ(std::vector<std::string>(s.begin() + at + 1, s.begin() + at + 10),
+                  (std::vector<std::string>{"One whole, one half, one quarter, one eighth. Press the space bar.",
+                                            "One whole is two halves. One whole is four quarters. Press the space bar.",
+                                            "One Quarter. Press the space bar.", "One Third. Press the space bar.",
+                                            "One Half. Press the space bar.", "Three Quarters. Press the space bar.",
                                             "How many pieces? Press 2 to 9, or Escape to stop.",
                                             "One quarter of the pie.", "One third of the pie."}));
     }
@@ -333,7 +337,7 @@ TEST(ReadAloud, F1RepeatsTheLastQuestion) {
                                                           "Space F1 F1 \"y\" F1 " + std::string(leave_keys)));
     EXPECT_EQ(r.status, 0);
     const std::vector<std::string> s = sentences(r.trace);
-    EXPECT_EQ(std::count(s.begin(), s.end(), "Is this Ann Lee?"), 3);
+    EXPECT_EQ(std::count(s.begin(), s.end(), "Is this Ann Lee? Press y for yes, or n for no."), 3);
     EXPECT_EQ(std::count(s.begin(), s.end(), main_menu_sentence), 2);
     EXPECT_TRUE(r.has_text("Hello again"));
 

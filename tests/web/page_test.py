@@ -720,6 +720,24 @@ class PageTest(unittest.TestCase):
         copy = self.js('return JSON.parse(localStorage.getItem("tallybrook-records-copy"))')
         self.assertEqual(base64.b64decode(copy['bytes']), self.download_records())
 
+    def test_9_d_a_held_key_is_one_key(self):
+        # Esc held at a sub-menu, as the browser sends it: one press, then
+        # repeats. Only the press is a key: the child is back at the main
+        # menu, not at the exit question or beyond it.
+        self.to_main_menu()
+        self.press('3')
+        keys_before = sum(1 for line in self.trace() if re.match(r'^\d+ key \d+$', line))
+        self.js("""
+            for (let i = 0; i <= 15; ++i)
+              window.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', code: 'Escape', repeat: i > 0,
+                                                                 bubbles: true, cancelable: true}));""")
+        self.sent += 1
+        self.wait_for_key_read()
+        keys = [line.split()[2] for line in self.trace() if re.match(r'^\d+ key \d+$', line)][keys_before:]
+        self.assertEqual(keys, ['27'])
+        self.assertTrue(self.has_text('  Press 1, 2, 3, or 4   ( Esc = Exit    ALT-F9 = Options, Help )'))
+        self.assertFalse(self.has_text("'y' = yes     'n'= no"))
+
     def test_9_b_read_aloud_fetches_its_voice_only_when_switched_on(self):
         said = lambda: [line.split(' say ', 1)[1] for line in self.trace() if ' say "' in line]
         voice_fetched = lambda: [p for p in QuietHandler.requested if p.startswith('/speech/')]

@@ -123,6 +123,13 @@ function onKey(event) {
   if (!mayTakeKeys()) return;
   const t = event.target;
   if (t === nameField || (t && t.closest && t.closest('dialog, details'))) return;
+  // A held key repeats: only its first press is a key, as on the desktop. A
+  // child holding Esc means Esc once. The repeats do nothing else either
+  // (a held space bar must not scroll the page under the child).
+  if (event.repeat) {
+    if (!event.ctrlKey && !event.metaKey) event.preventDefault();
+    return;
+  }
   const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) | (event.metaKey ? 8 : 0);
   // In a class the teacher options are the teacher's, on the class page:
   // a device keeps only the progress that playing makes.

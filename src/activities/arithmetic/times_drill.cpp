@@ -62,7 +62,7 @@ namespace {
 // is {1} times {2} equals {3}.
 enum TimesDrillSpoken { SAY_CHOOSE_TABLE, SAY_PRESS_AGAIN, SAY_TABLE_LINE };
 const char* const times_drill_spoken[] = {
-    "Press 1, 2, 3, 4, or 5.",
+    "Which times table? Press 1, 2, 3, 4, or 5.",
     "Press {1} again, or Q to quit.",
     "{1} times {2} equals {3}.",
 };

@@ -4,6 +4,7 @@
 // screen where the child picks any number from 1 to 20.
 #include "activities/counting/counting_by.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "activities/counting/number_text.h"
@@ -19,9 +20,12 @@
 namespace {
 
 // What free counting says aloud.
-enum CountingBySpoken { SAY_CHOOSE_STEP };
+enum CountingBySpoken { SAY_CHOOSE_STEP, SAY_LESSON, SAY_LESSON_CHART, SAY_COUNTED };
 const char* const counting_by_spoken[] = {
     "Enter a number from 1 to 20 that you want to count by, and press Enter.",
+    "Let's count by {1}'s.",
+    "Counting by {1}'s. Press the space bar to continue.",
+    "Counting by {1}'s. Press Esc to stop, or the space bar to count again.",
 };
 
 // Cell size of the hundred chart, which stands from three cells in to
@@ -71,7 +75,9 @@ void run_counting_lesson(int16_t step) {
         invert_cell(cell_x, cell_y);
     }
     wait_ms(session.speed_factor * 30);
-    wait_space_bar(3);
+    char sentence[SPOKEN_SIZE];
+    compose_spoken(sentence, sizeof sentence, counting_by_spoken[SAY_LESSON], step_text);
+    wait_space_bar(3, sentence);
     if (step == 1) return;
 
     gfx::clearviewport();
@@ -89,6 +95,7 @@ void run_counting_lesson(int16_t step) {
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
     static const char* const continue_lines[] = {"(Press", "space-bar", "to", "continue)"};
     write_lines(continue_lines, 4, 6);
+    ask_spoken(counting_by_spoken[SAY_LESSON_CHART], step_text);
     session.unit_x = static_cast<int16_t>(session.max_x / 2);
     pc::expect_keys(pc::WANT_SPACE | pc::WANT_ANY);
     pc::getch();
@@ -136,6 +143,11 @@ void count_by_chosen_number() {
     session.unit_x = static_cast<int16_t>(session.max_x / 9);
     static const char* const again_lines[] = {"(Press Esc", "or use", "space-bar", "to count", "again.)"};
     write_lines(again_lines, 5, 4);
+    // The number counted by, as the chart marks it (what was typed after
+    // its digits is not said).
+    char counted[8];
+    std::snprintf(counted, sizeof counted, "%d", value);
+    ask_spoken(counting_by_spoken[SAY_COUNTED], counted);
 }
 
 void draw_hundred_grid() {

@@ -20,10 +20,13 @@ namespace {
 using gfx::CENTER_TEXT;
 
 // k tenths of a second.
-// What the fractions lesson says aloud: each page's fraction by its name.
-enum FractionSpoken { SAY_FRACTION_NAME };
+// What the fractions lesson says aloud: the two first pages' words, and
+// each later page's fraction by its name; each with the key that goes on.
+enum FractionSpoken { SAY_FRACTION_NAME, SAY_CHART, SAY_HALVES_AND_QUARTERS };
 const char* const fraction_spoken[] = {
     "{1}.",
+    "One whole, one half, one quarter, one eighth.",
+    "One whole is two halves. One whole is four quarters.",
 };
 
 void wait_tenths(int k) { wait_ms(session.speed_factor * k); }
@@ -95,10 +98,11 @@ void show_fraction_page(int numerator, int denominator, const char* name, const 
     set_page_units();
     set_text_scale(4);
     gfx::outtextxy(session.max_x / 10 * 6, session.max_y / 5, name);
-    say_spoken(fraction_spoken[SAY_FRACTION_NAME], name);
     set_text_scale(7);
     draw_fraction_label(6, 6, numerator_text, denominator_text);
-    wait_space_bar(3);
+    char sentence[SPOKEN_SIZE];
+    compose_spoken(sentence, sizeof sentence, fraction_spoken[SAY_FRACTION_NAME], name);
+    wait_space_bar(3, sentence);
 }
 
 void show_fraction_chart() {
@@ -207,7 +211,7 @@ void show_fraction_chart() {
     wait_tenths(40);
 
     set_page_units();
-    wait_space_bar(3);
+    wait_space_bar(3, fraction_spoken[SAY_CHART]);
 }
 
 void show_halves_and_quarters() {
@@ -313,5 +317,5 @@ void show_halves_and_quarters() {
 
     wait_tenths(30);
     set_page_units();
-    wait_space_bar(3);
+    wait_space_bar(3, fraction_spoken[SAY_HALVES_AND_QUARTERS]);
 }

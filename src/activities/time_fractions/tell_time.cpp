@@ -32,12 +32,22 @@ using gfx::CENTER_TEXT;
 
 // What telling the time says aloud; the praise says the time in words as
 // it is shown ("Seven-forty-five").
-enum TellTimeSpoken { SAY_WHAT_TIME, SAY_MINUTES, SAY_DEMO_QUESTION };
+enum TellTimeSpoken {
+    SAY_WHAT_TIME, SAY_MINUTES, SAY_DEMO_QUESTION, SAY_HOUR_AGAIN, SAY_MINUTES_AGAIN, SAY_RIGHT_TIME,
+    SAY_DEMO_FIRST,
+};
 const char* const tell_time_spoken[] = {
     "What time is it? Type the hour.",
     "Now type the minutes.",
     "See the clock demo? Press y for yes, or n for no.",
+    "Try again. Type the hour.",
+    "Try again. Type the minutes.",
+    "It is {1}.",
+    "{1}. Press the space bar for the next time, or Esc to stop.",
 };
+
+// The minutes asked again after a wrong try: said each time, as the hour is.
+void ask_minutes_again() { ask_spoken(tell_time_spoken[SAY_MINUTES_AGAIN]); }
 
 constexpr int CLOCK_RADIUS = 150;
 constexpr int TUNE_NOTES_FOR_TIME = 24;
@@ -136,7 +146,14 @@ void short_praise(const TimeScreen& s, const char* typed_minutes, const char* wo
 }
 
 // Two wrong minutes: the typed minutes give way to the right ones.
-void show_right_minutes(const TimeScreen& s, const char* typed_minutes, int time_kind) {
+// The right time in words, and the space bar: after two wrong tries.
+void wait_space_bar_at_right_time(const char* words) {
+    char sentence[SPOKEN_SIZE];
+    compose_spoken(sentence, sizeof sentence, tell_time_spoken[SAY_RIGHT_TIME], words);
+    wait_space_bar(3, sentence);
+}
+
+void show_right_minutes(const TimeScreen& s, const char* typed_minutes, int time_kind, const char* words) {
     beep(187, 40);
     gfx::setcolor(0);
     draw_bold_text(s.minute_x, s.minute_y, 0, typed_minutes);
@@ -144,7 +161,7 @@ void show_right_minutes(const TimeScreen& s, const char* typed_minutes, int time
     char minutes[12];
     right_minutes_text(minutes, time_kind);
     draw_bold_text(s.minute_x, s.minute_y, 0, minutes);
-    wait_space_bar(3);
+    wait_space_bar_at_right_time(words);
 }
 
 // The digital time and the words of one step of the demonstration, drawn
@@ -159,7 +176,8 @@ void draw_demo_texts(const char* digital, const char* words) {
 
 // Shows one time of the demonstration and reads a key. False on Esc, which
 // leaves the time on the screen; otherwise the texts are erased.
-bool show_demo_time(int hour, int minutes) {
+// `first`: the demonstration's first time, said with what the keys do.
+bool show_demo_time(int hour, int minutes, bool first) {
     char digital[24];
     char words[20];
     if (minutes == 0) {
@@ -169,7 +187,10 @@ bool show_demo_time(int hour, int minutes) {
     }
     time_in_words(words, hour, minutes / 15);
     draw_demo_texts(digital, words);
-    pc::say(words);
+    if (first)
+        ask_spoken(tell_time_spoken[SAY_DEMO_FIRST], words);
+    else
+        pc::say(words);
     pc::expect_keys(pc::WANT_ANY | pc::WANT_ESC);
     if (pc::getch() == KEY_ESC) return false;
     gfx::setcolor(0);
@@ -219,15 +240,17 @@ void run_tell_time(int hour, int time_kind) {
             full_praise(s, entry, words);
         } else {
             beep(187, 40);
+            ask_minutes_again();
             ask_at(s.minute_x, s.minute_y, entry, true);
             if (typed_number(entry) == minutes && std::strlen(entry) == 2) {
                 short_praise(s, entry, words, pc::rand() % 6 + 57);
             } else {
-                show_right_minutes(s, entry, time_kind);
+                show_right_minutes(s, entry, time_kind, words);
             }
         }
     } else {
         beep(187, 40);
+        ask_spoken(tell_time_spoken[SAY_HOUR_AGAIN]);
         ask_at(s.hour_x, s.hour_y, entry, true);
         if (typed_number(entry) == hour) {
             draw_bold_text(s.hour_x, s.hour_y, 0, entry);
@@ -239,11 +262,12 @@ void run_tell_time(int hour, int time_kind) {
                 short_praise(s, entry, words, pc::rand() % 7 + 57);
             } else {
                 beep(187, 40);
+                ask_minutes_again();
                 ask_at(s.minute_x, s.minute_y, entry, false);
                 if (typed_number(entry) == minutes && std::strlen(entry) < 3) {
                     short_praise(s, entry, words, pc::rand() % 7 + 57);
                 } else {
-                    show_right_minutes(s, entry, time_kind);
+                    show_right_minutes(s, entry, time_kind, words);
                 }
             }
         } else {
@@ -258,7 +282,7 @@ void run_tell_time(int hour, int time_kind) {
             char minutes_text[12];
             right_minutes_text(minutes_text, time_kind);
             draw_bold_text(s.minute_x, s.minute_y, 0, minutes_text);
-            wait_space_bar(3);
+            wait_space_bar_at_right_time(words);
         }
     }
 
@@ -283,7 +307,7 @@ void run_clock_demo() {
     for (int h = 1; h <= 11; ++h) {
         draw_hour_hand(1, cx, cy, CLOCK_RADIUS, h, 0);
         beep(h * 40 + 440, 40);
-        if (!show_demo_time(h, 0)) return;
+        if (!show_demo_time(h, 0, h == 1)) return;
         draw_hour_hand(0, cx, cy, CLOCK_RADIUS, h, 0);
     }
     draw_minute_hand(0, cx, cy, CLOCK_RADIUS, 12);
@@ -293,7 +317,7 @@ void run_clock_demo() {
             draw_minute_hand(1, cx, cy, CLOCK_RADIUS, p);
             draw_hour_hand(1, cx, cy, CLOCK_RADIUS, h, 5 * p);
             beep(h * 40 + 440, 40);
-            if (!show_demo_time(h, 5 * p)) return;
+            if (!show_demo_time(h, 5 * p, false)) return;
             draw_hour_hand(0, cx, cy, CLOCK_RADIUS, h, 5 * p);
             draw_minute_hand(0, cx, cy, CLOCK_RADIUS, p);
         }

@@ -138,6 +138,11 @@ private:
 
     KeyQueue keys_;
     bool drop_next_text_ = false;
+    // A held key repeats, and its repeats bring their text too: neither is a
+    // new press. A child holding Esc means Esc once, not the way out of the
+    // program through every screen. Cleared by the key's release or the
+    // next key pressed.
+    bool repeating_ = false;
     bool closing_ = false;
 
     SDL_Point picture_{640, 480};    // the 4:3 picture of the adapter's screen
@@ -401,6 +406,8 @@ void DesktopBackend::handle(const SDL_Event& e) {
         }
         break;
     case SDL_KEYDOWN: {
+        repeating_ = e.key.repeat != 0;
+        if (repeating_) break;
         const KeyBytes k = translate_key(e.key.keysym.scancode, e.key.keysym.mod);
         drop_next_text_ = k.drop_next_text;
         if (k.toggle_fullscreen) {
@@ -411,7 +418,11 @@ void DesktopBackend::handle(const SDL_Event& e) {
         if (k.count > 0) push_key(k.bytes, k.count);
         break;
     }
+    case SDL_KEYUP:
+        repeating_ = false;
+        break;
     case SDL_TEXTINPUT:
+        if (repeating_) break;
         if (drop_next_text_) {
             drop_next_text_ = false;
             break;
