@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -156,7 +157,10 @@ TEST(DesktopPicture, EveryAdapterFillsA4By3Picture) {
 }
 
 // Resized, the window keeps every pixel of the screen one size: the picture
-// is the largest whole multiple that fits, with bars around it.
+// is the largest whole multiple that fits, with bars around it, while that
+// shows at least two thirds of what the window could; otherwise (a laptop's
+// screen) and in a window smaller than the picture, the largest rectangle of
+// its shape, scaled sharply.
 TEST(DesktopPicture, TheLargestWholeMultipleCentredInTheWindow) {
     struct Case {
         int w, h, picture_w, picture_h;
@@ -166,7 +170,11 @@ TEST(DesktopPicture, TheLargestWholeMultipleCentredInTheWindow) {
         {640, 480, 640, 480, {0, 0, 640, 480}},
         {1280, 960, 640, 480, {0, 0, 1280, 960}},
         {960, 720, 640, 480, {160, 120, 640, 480}},      // one and a half: once, with bars all round
-        {1279, 960, 640, 480, {319, 240, 640, 480}},     // a pixel short of twice
+        {1279, 960, 640, 480, {0, 0, 1279, 959}},        // a pixel short of twice: scaled
+        {1024, 768, 640, 480, {0, 0, 1024, 768}},         // once would leave 3/8 unused: scaled
+        {1366, 768, 640, 480, {171, 0, 1024, 768}},       // a laptop's screen
+        {1600, 900, 640, 480, {200, 0, 1200, 900}},
+        {1280, 1024, 640, 480, {0, 32, 1280, 960}},       // twice fills 15/16: whole
         {1000, 600, 640, 480, {180, 60, 640, 480}},      // wide window
         {800, 1200, 640, 480, {80, 360, 640, 480}},      // tall window
         {1920, 1080, 640, 480, {320, 60, 1280, 960}},    // full screen on the commonest screen
@@ -196,19 +204,21 @@ TEST(DesktopPicture, WindowOpensAtTheLargestWholeMultipleThatFitsTheWorkArea) {
     const Case cases[] = {
         // Work areas of common screens, without a frame (no window manager).
         {640, 480, 1920, 1080, 0, 0, 1280, 960},
-        {640, 480, 1366, 768, 0, 0, 640, 480},
-        {640, 480, 1280, 800, 0, 0, 640, 480},
+        {640, 480, 1366, 768, 0, 0, 1024, 768},     // once is too small: scaled to the height
+        {640, 480, 1280, 800, 0, 0, 1066, 800},
+        {640, 480, 1600, 900, 0, 0, 1200, 900},
         {640, 480, 800, 600, 0, 0, 640, 480},
         {640, 480, 1280, 1024, 0, 0, 1280, 960},
         {640, 480, 2560, 1440, 0, 0, 1920, 1440},
         {640, 480, 3840, 2160, 0, 0, 2560, 1920},
         // A top panel and a title bar: 1080 less 27 less 37 still holds twice.
         {640, 480, 1920, 1053, 2, 39, 1280, 960},
-        // A frame that takes the last row or column: the next smaller multiple.
+        // A frame that takes the last row or column: twice no longer fits,
+        // and once would be too small: the room's largest 4:3, scaled.
         {640, 480, 1920, 1001, 2, 41, 1280, 960},
-        {640, 480, 1920, 1000, 2, 41, 640, 480},
+        {640, 480, 1920, 1000, 2, 41, 1278, 959},
         {640, 480, 1282, 1100, 2, 41, 1280, 960},
-        {640, 480, 1281, 1100, 2, 41, 640, 480},
+        {640, 480, 1281, 1100, 2, 41, 1279, 959},
         {720, 540, 1920, 1080, 0, 0, 1440, 1080},    // Hercules
         {1024, 768, 1366, 768, 0, 0, 1024, 768},     // 8514
         // A work area smaller than the picture: the largest 4:3 that fits.
@@ -223,6 +233,71 @@ TEST(DesktopPicture, WindowOpensAtTheLargestWholeMultipleThatFitsTheWorkArea) {
                                  std::to_string(c.frame_h);
         EXPECT_EQ(size.x, c.w) << what;
         EXPECT_EQ(size.y, c.h) << what;
+    }
+}
+
+// The first row of a picture scaled by the sharp scaler.
+std::vector<uint32_t> scaled_row(const std::vector<uint32_t>& source, int source_w, int source_h, int dest_w,
+                                 int dest_h) {
+    std::vector<uint32_t> scaled(static_cast<size_t>(dest_w) * static_cast<size_t>(dest_h));
+    SharpScaler scaler;
+    scaler.scale(source.data(), source_w, source_h, scaled.data(), dest_w, dest_h);
+    // Every row is the same as the first: the pictures here are columns.
+    for (int y = 1; y < dest_h; y += 37)
+        EXPECT_TRUE(std::equal(scaled.begin(), scaled.begin() + dest_w, scaled.begin() + static_cast<ptrdiff_t>(y) * dest_w))
+            << "row " << y;
+    return std::vector<uint32_t>(scaled.begin(), scaled.begin() + dest_w);
+}
+
+// Sharp scaling on the sizes a laptop gives: an edge between two colours
+// blends in one scaled column at most, wherever it stands (plain smoothing
+// spreads it over two or three), and a line one pixel wide never fades
+// below half its brightness; at a whole multiple nothing blends.
+TEST(DesktopPicture, SharpScalingBlendsOnlyWhereTwoPixelsMeet) {
+    struct Case {
+        int source_w, source_h, dest_w, dest_h;
+        int most_blended;   // scaled columns of an edge that are neither colour, at most
+    };
+    const Case cases[] = {
+        {640, 480, 1024, 768, 1},    // 1366x768
+        {640, 480, 1200, 900, 1},    // 1600x900
+        {640, 350, 1024, 768, 1},    // EGA's 350 lines in the same picture
+        {320, 200, 1200, 900, 1},    // CGA
+        {640, 480, 1280, 960, 0},    // a whole multiple: blocks, nothing blended
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source_w) + "x" + std::to_string(c.source_h) + " to " +
+                     std::to_string(c.dest_w) + "x" + std::to_string(c.dest_h));
+        for (int at = c.source_w / 2 - 5; at <= c.source_w / 2 + 5; ++at) {
+            std::vector<uint32_t> edge(static_cast<size_t>(c.source_w * c.source_h));
+            std::vector<uint32_t> line(edge.size());
+            for (int y = 0; y < c.source_h; ++y)
+                for (int x = 0; x < c.source_w; ++x) {
+                    edge[static_cast<size_t>(y * c.source_w + x)] = x < at ? 0x000000 : 0xffffff;
+                    line[static_cast<size_t>(y * c.source_w + x)] = x == at ? 0xffffff : 0x000000;
+                }
+            const std::vector<uint32_t> e = scaled_row(edge, c.source_w, c.source_h, c.dest_w, c.dest_h);
+            EXPECT_LE(std::count_if(e.begin(), e.end(), [](uint32_t p) { return p != 0 && p != 0xffffff; }),
+                      c.most_blended)
+                << "edge at " << at;
+            EXPECT_TRUE(std::is_sorted(e.begin(), e.end())) << "edge at " << at;
+            const std::vector<uint32_t> l = scaled_row(line, c.source_w, c.source_h, c.dest_w, c.dest_h);
+            EXPECT_GE(*std::max_element(l.begin(), l.end()) & 0xff, 0x80u) << "line at " << at;
+        }
+    }
+}
+
+// Smaller than the picture, and sizes down to one pixel: no pixel is read
+// outside the source, and a one-colour picture stays that colour.
+TEST(DesktopPicture, SharpScalingAnySizeReadsOnlyThePicture) {
+    const std::vector<uint32_t> grey(640 * 350, 0x808080);
+    for (const SDL_Point size : {SDL_Point{1, 1}, SDL_Point{2, 3}, SDL_Point{500, 375}, SDL_Point{641, 481},
+                                 SDL_Point{3840, 2160}}) {
+        std::vector<uint32_t> scaled(static_cast<size_t>(size.x * size.y), 0);
+        SharpScaler scaler;
+        scaler.scale(grey.data(), 640, 350, scaled.data(), size.x, size.y);
+        EXPECT_TRUE(std::all_of(scaled.begin(), scaled.end(), [](uint32_t p) { return p == 0x808080; }))
+            << size.x << "x" << size.y;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pc::detail {
 
@@ -35,10 +36,35 @@ SDL_Point picture_size(int screen_width);
 
 // Where the picture goes in a window of the given size: the largest whole
 // multiple of the picture that fits, centred with bars around it, so that
-// every pixel keeps one size whatever the window's size; in a window
-// smaller than the picture itself, the largest rectangle of the picture's
-// shape.
+// every pixel keeps one size whatever the window's size. Where that leaves
+// more than a third of what the window could show unused (a laptop's
+// 1366x768 or 1600x900 holds the picture only once) and in a window smaller
+// than the picture itself, the largest rectangle of the picture's shape,
+// which SharpScaler fills.
 SDL_Rect picture_rect(int window_width, int window_height, int picture_width, int picture_height);
+
+// True when the rectangle is a whole multiple of the picture (drawn pixel
+// for pixel as blocks), false when the sharp scaler fills it.
+bool whole_multiple(const SDL_Rect& rect, int picture_width, int picture_height);
+
+struct SampleTap {
+    int first = 0, second = 0;   // source pixels
+    int weight = 0;              // of the second, 0 to 256
+};
+
+// Scales a picture of 0xRRGGBB pixels to any size: a whole multiple up (the
+// next one at or above the size), then a smooth reduction, so that only the
+// pixels where two source pixels meet are blended. The taps of each axis are
+// kept for the next frame of the same sizes.
+class SharpScaler {
+public:
+    void scale(const uint32_t* source, int source_width, int source_height, uint32_t* dest, int dest_width,
+               int dest_height);
+
+private:
+    int source_width_ = 0, source_height_ = 0, dest_width_ = 0, dest_height_ = 0;
+    std::vector<SampleTap> across_, down_;
+};
 
 // The window's size when it opens: the largest whole multiple of the
 // picture that fits in the desktop's work area (the screen less its panels)

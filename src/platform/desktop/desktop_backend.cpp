@@ -146,6 +146,8 @@ private:
     bool closing_ = false;
 
     SDL_Point picture_{640, 480};    // the 4:3 picture of the adapter's screen
+    SharpScaler scaler_;             // for sizes that are no whole multiple of it
+    std::vector<uint32_t> scaled_;   // its frame
     FramePacer pacer_;
     bool window_dirty_ = true;       // redraw although the screen did not change
 
@@ -573,7 +575,17 @@ void DesktopBackend::draw() {
     if (!picture) return;
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     SDL_Rect where = picture_rect(target->w, target->h, picture_.x, picture_.y);
-    SDL_BlitScaled(picture, nullptr, target, &where);
+    if (whole_multiple(where, picture_.x, picture_.y)) {
+        SDL_BlitScaled(picture, nullptr, target, &where);
+    } else {
+        scaled_.resize(static_cast<size_t>(where.w) * static_cast<size_t>(where.h));
+        scaler_.scale(rgb, width, height, scaled_.data(), where.w, where.h);
+        if (SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), where.w, where.h, 32,
+                                                                   where.w * 4, SDL_PIXELFORMAT_RGB888)) {
+            SDL_BlitSurface(frame, nullptr, target, &where);
+            SDL_FreeSurface(frame);
+        }
+    }
     SDL_FreeSurface(picture);
     SDL_UpdateWindowSurface(window_);
     if (log_) {

@@ -109,17 +109,26 @@ SDL_Rect picture_rect(int window_width, int window_height, int picture_width, in
     const int across = window_width / picture_width;
     const int down = window_height / picture_height;
     const int times = across < down ? across : down;
+    // The largest rectangle of the picture's shape.
+    int fit_width = window_width;
+    int fit_height = window_width * picture_height / picture_width;
+    if (fit_height > window_height) {
+        fit_height = window_height;
+        fit_width = window_height * picture_width / picture_height;
+    }
     int width = picture_width * times;
     int height = picture_height * times;
-    if (times < 1) {
-        width = window_width;
-        height = window_width * picture_height / picture_width;
-        if (height > window_height) {
-            height = window_height;
-            width = window_height * picture_width / picture_height;
-        }
+    // A whole multiple while it shows at least two thirds of what could be shown.
+    if (times < 1 || height * 3 < fit_height * 2) {
+        width = fit_width;
+        height = fit_height;
     }
     return SDL_Rect{(window_width - width) / 2, (window_height - height) / 2, width, height};
+}
+
+bool whole_multiple(const SDL_Rect& rect, int picture_width, int picture_height) {
+    return rect.w >= picture_width && rect.w % picture_width == 0 && rect.h % picture_height == 0 &&
+           rect.w / picture_width == rect.h / picture_height;
 }
 
 SDL_Point opening_window_size(int picture_width, int picture_height, int area_width, int area_height,
