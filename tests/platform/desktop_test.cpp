@@ -884,7 +884,8 @@ std::string menu_entry_window_class() {
 
 // On screens of common sizes (no window manager, so the work area is the
 // whole screen and the window has no frame) the program's window opens at
-// the largest whole multiple of the picture, shows the icon made from its
+// the largest whole multiple of the picture (on a laptop's screen, where once
+// would be too small, at the screen's height), shows the icon made from its
 // title screen, and carries the class that the menu entry names, by which
 // the desktop links the window to the entry.
 TEST(DesktopWindow, OpensAtItsSizeWithItsIconAndItsMenuEntrysClass) {
@@ -892,7 +893,7 @@ TEST(DesktopWindow, OpensAtItsSizeWithItsIconAndItsMenuEntrysClass) {
         const char* screen;
         int width, height;
     };
-    const Case cases[] = {{"1920x1080x24", 1280, 960}, {"1366x768x24", 640, 480}};
+    const Case cases[] = {{"1920x1080x24", 1280, 960}, {"1366x768x24", 1024, 768}};
     const std::string window_class = menu_entry_window_class();
     ASSERT_EQ(window_class, "org.tallybrook.tallybrook");
     for (const Case& c : cases) {
