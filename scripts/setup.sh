@@ -6,7 +6,9 @@
 # checks need (the web page's among them); with --web what building the web
 # page needs. --list prints the packages instead of installing them.
 set -e
-PLAY_PACKAGES="build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libespeak-ng-dev hershey-fonts-data console-setup-linux"
+# The message catalogs: gettext's tools (xgettext, msgfmt) and libgettextpo,
+# with which the build turns them into tables.
+PLAY_PACKAGES="build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libespeak-ng-dev hershey-fonts-data console-setup-linux gettext libgettextpo-dev"
 # The school server (tallybrook-server) is built with the package and the
 # tests; playing does not need it.
 SERVER_PACKAGES="libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libqrencode-dev libsqlite3-dev libpq-dev"

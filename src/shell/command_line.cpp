@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/command_line.h"
 
+#include "language/language.h"
+
 #include "platform/adapter_names.h"
 
 namespace {
@@ -17,6 +19,9 @@ const char usage_tail[] =
     "  --mute             no sound; pauses keep their length\n"
     "  --speech           read aloud: the questions, stories and praise are spoken\n"
     "                     (F1 says the last question again)\n"
+    "  --language CODE    the language of the screens and the voice (es, de, ...;\n"
+    "                     en for English); by default the desktop's (LANGUAGE,\n"
+    "                     LC_ALL, LC_MESSAGES, LANG), English when it has no other\n"
     "  --headless         no window and no sound, on a virtual clock (tests, replays)\n"
     "  --keys FILE        headless: the key script to type ('-' reads standard input)\n"
     "  --trace FILE       write the events of the run to FILE\n"
@@ -83,7 +88,7 @@ std::string adapter_help() {
 
 bool takes_value(const std::string& option) {
     return option == "--adapter" || option == "--keys" || option == "--trace" || option == "--screenshots" ||
-           option == "--records" || option == "--format" || option == "-o";
+           option == "--records" || option == "--format" || option == "-o" || option == "--language";
 }
 
 CommandLine refused(CommandLine line, const std::string& error) {
@@ -159,6 +164,13 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             line.settings.mute = true;
         } else if (option == "--speech") {
             line.settings.speech = true;
+        } else if (option == "--language") {
+            if (!language_known(value)) {
+                std::string known;
+                for (const char* const* code = shipped_languages(); *code; ++code) known += std::string(known.empty() ? "" : ", ") + *code;
+                return refused(line, "unknown language '" + value + "' (known: " + known + ")");
+            }
+            line.language = value;
         } else if (option == "--records") {
             line.records_place.file = value;
         } else if (option == "--no-lock") {

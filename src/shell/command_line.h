@@ -30,6 +30,9 @@ struct CommandLine {
     pc::Settings settings;
     RecordsPlace records_place;
     bool no_lock = false;   // --no-lock
+    // --language: the language's code as given ("" when not given: the
+    // environment's locale chooses).
+    std::string language;
 
     // --report: the files (none: the records the options choose), the
     // format, the output file ("" standard output) and --open.

@@ -9,6 +9,7 @@
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -22,8 +23,8 @@ namespace {
 // What the exit question says aloud.
 enum ExitSpoken { SAY_EXIT_QUESTION, SAY_GOODBYE };
 const char* const exit_spoken[] = {
-    "Exit Tallybrook 1 plus 2? Press y for yes, or n for no.",
-    "Goodbye",
+    N_("Exit Tallybrook 1 plus 2? Press y for yes, or n for no."),
+    N_("Goodbye"),
 };
 
 // Leaving: graphics closed, text mode back, the records written. A normal end
@@ -32,7 +33,7 @@ const char* const exit_spoken[] = {
 // long enough to be read before the program ends with status 1 (the old file
 // is left as it was).
 [[noreturn]] void leave_program() {
-    say_spoken(exit_spoken[SAY_GOODBYE]);
+    say_spoken(tr(exit_spoken[SAY_GOODBYE]));
     gfx::closegraph();
     gfx::restorecrtmode();
     if (!save_records()) end_after_failed_save();
@@ -44,7 +45,7 @@ const char* const exit_spoken[] = {
 [[noreturn]] void stop_after_failed_save() {
     gfx::cleardevice();
     set_text_scale(3);
-    gfx::outtextxy(session.unit_x, session.unit_y * 3, "Error updating the records file.");
+    gfx::outtextxy(session.unit_x, session.unit_y * 3, tr("Error updating the records file."));
     std::fputs("tallybrook: Error updating the records file.\n", stderr);
     beep(330, 40);
     wait_ms(session.speed_factor * 50);
@@ -74,9 +75,9 @@ void run_exit() {
         gfx::setcolor(session.fg_color);
         gfx::settextjustify(gfx::CENTER_TEXT, gfx::BOTTOM_TEXT);
         set_text_scale(4);
-        draw_bold_text(ux, uy * 8 + uy / 4, 0, "Exit Tallybrook 1+2 ?");
-        gfx::outtextxy(ux, uy * 9 + uy / 3, "'y' = yes     'n'= no");
-        ask_spoken(exit_spoken[SAY_EXIT_QUESTION]);
+        draw_bold_text(ux, uy * 8 + uy / 4, 0, tr("Exit Tallybrook 1+2 ?"));
+        gfx::outtextxy(ux, uy * 9 + uy / 3, tr("'y' = yes     'n'= no"));
+        ask_spoken(tr(exit_spoken[SAY_EXIT_QUESTION]));
 
         pc::expect_keys(pc::WANT_YES_NO);
         const int key = pc::getch();

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "records/records_file.h"
 #include "records/student_table.h"
+#include "language/language.h"
 #include "shell/command_line.h"
 #include "shell/exit.h"
 #include "shell/report_command.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::refused: return usage_error(line.error);
     default: break;
     }
+    choose_language(line.language.empty() ? language_from_environment() : line.language);
     records_without_lock = line.no_lock;
     records_path = records_path_for(line.records_place);
     if (records_path.empty()) {

@@ -8,6 +8,7 @@
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/spoken.h"
+#include "language/language.h"
 #include "options/options.h"
 #include "records/records_file.h"
 #include "platform/backend.h"
@@ -31,10 +32,10 @@ void pause() { wait_ms(session.speed_factor * 2); }
 // What the menus say aloud once their choices are all drawn.
 enum MenuSpoken { SAY_MAIN_MENU, SAY_ARITH_MENU, SAY_WORD_PROBLEM_MENU, SAY_MORE_MENU };
 const char* const menu_spoken[] = {
-    "Press 1 for Counting. Press 2 to add, subtract or multiply. Press 3 for more or less, telling the time, or fractions. Press 4 for word problems.",
-    "Press 1 to add. Press 2 to subtract. Press 3 to multiply.",
-    "Word problems. Press 1 to add. Press 2 to subtract. Press 3 to multiply.",
-    "Press 1 for more or less. Press 2 to tell the time. Press 3 for fractions.",
+    N_("Press 1 for Counting. Press 2 to add, subtract or multiply. Press 3 for more or less, telling the time, or fractions. Press 4 for word problems."),
+    N_("Press 1 to add. Press 2 to subtract. Press 3 to multiply."),
+    N_("Word problems. Press 1 to add. Press 2 to subtract. Press 3 to multiply."),
+    N_("Press 1 for more or less. Press 2 to tell the time. Press 3 for fractions."),
 };
 
 // A big panel digit in the panel's colour on colour screens.
@@ -60,7 +61,7 @@ void start_menu_screen() {
 void sub_menu_prompt() {
     set_text_scale(3);
     gfx::settextjustify(CENTER_TEXT, gfx::BOTTOM_TEXT);
-    gfx::outtextxy(session.max_x / 2, session.max_y - session.max_y / 36, "Press 1, 2, or 3    ( Esc = Exit )");
+    gfx::outtextxy(session.max_x / 2, session.max_y - session.max_y / 36, tr("Press 1, 2, or 3    ( Esc = Exit )"));
     gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
 }
 
@@ -144,7 +145,7 @@ void draw_main_menu() {
     draw_framed_panel(0, 0, max_x / 2 + max_x / 100, uy / 2 - uy / 20, 7, 57);
     big_digit(max_x / 4, max_y / 36 * 10, "1", 57);
     set_text_scale(6);
-    bold(max_x / 4, max_y / 9, "Counting");
+    bold(max_x / 4, max_y / 9, tr("Counting"));
     beep(740, 80);
     pause();
 
@@ -179,8 +180,8 @@ void draw_main_menu() {
     draw_framed_panel(max_x / 2 - max_x / 100, uy / 2 + uy / 20, max_x, uy, 6, 59);
     big_digit(max_x / 8 * 7, max_y / 24 * 15, "4", 59);
     set_text_scale(6);
-    bold(max_x / 4 * 3, max_y / 24 * 15, "Word       ");
-    bold(max_x / 4 * 3, max_y / 24 * 19, "Problems");
+    bold(max_x / 4 * 3, max_y / 24 * 15, tr("Word       "));
+    bold(max_x / 4 * 3, max_y / 24 * 19, tr("Problems"));
     for (int i = 0; i < 4; ++i) {
         beep(1540, 80);
         pause();
@@ -189,8 +190,8 @@ void draw_main_menu() {
     set_text_scale(3);
     gfx::settextjustify(CENTER_TEXT, gfx::BOTTOM_TEXT);
     gfx::outtextxy(max_x / 2, max_y - max_y / 36,
-                   "  Press 1, 2, 3, or 4   ( Esc = Exit    ALT-F9 = Options, Help )");
-    ask_spoken(menu_spoken[SAY_MAIN_MENU]);
+                   tr("  Press 1, 2, 3, or 4   ( Esc = Exit    ALT-F9 = Options, Help )"));
+    ask_spoken(tr(menu_spoken[SAY_MAIN_MENU]));
 }
 
 void draw_arith_menu() {
@@ -206,7 +207,7 @@ void draw_arith_menu() {
     big_digit(max_x / 6, max_y / 36 * 8, "1", colour);
     bold(max_x / 3, max_y / 36 * 12, "+");
     set_text_scale(4);
-    bold(max_x / 3, max_y / 36 * 5, "Add");
+    bold(max_x / 3, max_y / 36 * 5, tr("Add"));
     beep(1280, 80);
     pause();
 
@@ -215,7 +216,7 @@ void draw_arith_menu() {
     gfx::setcolor(session.fg_color);
     draw_heavy_text(max_x / 20 * 17, max_y / 36 * 12, 0, "-");
     set_text_scale(4);
-    bold(max_x / 20 * 17, max_y / 36 * 5, "Subtract");
+    bold(max_x / 20 * 17, max_y / 36 * 5, tr("Subtract"));
     beep(1100, 80);
     pause();
 
@@ -223,11 +224,11 @@ void draw_arith_menu() {
     big_digit(max_x / 2, max_y / 10 * 7, "3", colour);
     bold(max_x / 36 * 26, max_y / 40 * 29, "x");
     set_text_scale(4);
-    bold(max_x / 36 * 11, max_y / 10 * 7, "Multiply");
+    bold(max_x / 36 * 11, max_y / 10 * 7, tr("Multiply"));
     beep(920, 80);
 
     sub_menu_prompt();
-    ask_spoken(menu_spoken[words ? SAY_WORD_PROBLEM_MENU : SAY_ARITH_MENU]);
+    ask_spoken(tr(menu_spoken[words ? SAY_WORD_PROBLEM_MENU : SAY_ARITH_MENU]));
 }
 
 void draw_more_menu() {
@@ -239,7 +240,7 @@ void draw_more_menu() {
     draw_framed_panel(2, 0, max_x / 3, uy / 2 + uy / 20, 9, 62);
     big_digit(max_x / 6, max_y / 36 * 8, "1", 62);
     set_text_scale(4);
-    bold(max_x / 6, max_y / 36 * 14, "More or Less");
+    bold(max_x / 6, max_y / 36 * 14, tr("More or Less"));
     bold(max_x / 6, max_y / 36 * 3, "< or >");
     beep(1280, 80);
     pause();
@@ -253,7 +254,7 @@ void draw_more_menu() {
     draw_minute_hand(1, cx, cy, 80, 12);
     draw_hour_hand(1, cx, cy, 80, 3, 0);
     set_text_scale(4);
-    bold(max_x / 20 * 10, max_y / 36 * 14, "Tell Time");
+    bold(max_x / 20 * 10, max_y / 36 * 14, tr("Tell Time"));
     beep(1100, 80);
     pause();
 
@@ -264,9 +265,9 @@ void draw_more_menu() {
     draw_pie(max_x / 36 * 10, max_y / 40 * 31, 55, 1, 4);
     gfx::setcolor(session.fg_color);
     set_text_scale(5);
-    bold(max_x / 36 * 26, max_y / 10 * 7, "Fractions");
+    bold(max_x / 36 * 26, max_y / 10 * 7, tr("Fractions"));
     beep(920, 80);
 
     sub_menu_prompt();
-    ask_spoken(menu_spoken[SAY_MORE_MENU]);
+    ask_spoken(tr(menu_spoken[SAY_MORE_MENU]));
 }
