@@ -59,6 +59,8 @@ void draw_panel(int x1, int y1, int x2, int y2, int pattern) {
     gfx::setlinestyle(gfx::SOLID_LINE, 1, gfx::NORM_WIDTH);
     gfx::setfillstyle(gfx::EMPTY_FILL, 0);
     gfx::bar3d(x1 + 8, y1 + 6, x2 - 10, y2 - 8, 0, 1);
+    // Texts drawn in it keep inside its inner frame.
+    gfx::addtextbox(x1 + 9, y1 + 7, x2 - 11, y2 - 9);
 }
 
 // On colour screens the frame is solid in the given colour; elsewhere it

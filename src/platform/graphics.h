@@ -129,6 +129,17 @@ int textwidth(const char* text);
 int textheight(const char* text);
 void outtextxy(int x, int y, const char* text);
 
+// Texts that must fit their places (the program's words in another
+// language): while on, a text wider than its box is drawn smaller or broken
+// into lines at its spaces, and the trace (only then) follows each text
+// line with the rectangle it covers and its box ("text-box L T R B in L T R
+// B"). A box is a panel noted with addtextbox, the latest one around the
+// text's point, or else the screen; clearing the screen forgets them. Off by
+// default, and the English screens never fit anything.
+void settextfitting(bool on);
+void addtextbox(int left, int top, int right, int bottom);
+void cleartextboxes();
+
 void moveto(int x, int y);
 int getx();
 int gety();

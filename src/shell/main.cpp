@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/graphics.h"
 #include "records/records_file.h"
 #include "records/student_table.h"
 #include "language/language.h"
@@ -120,7 +121,10 @@ int main(int argc, char** argv) {
     case CommandLine::Action::refused: return usage_error(line.error);
     default: break;
     }
-    choose_language(line.language.empty() ? language_from_environment() : line.language);
+    // The program's own words are drawn as they are; another language's must
+    // be fitted into their places.
+    if (!choose_language(line.language.empty() ? language_from_environment() : line.language).empty())
+        gfx::settextfitting(true);
     records_without_lock = line.no_lock;
     records_path = records_path_for(line.records_place);
     if (records_path.empty()) {

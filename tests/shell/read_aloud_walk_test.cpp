@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "records/student_table.h"
+#include "support/child_walk.h"
 #include "support/scenario.h"
 
 namespace {
@@ -91,72 +92,6 @@ std::string describe_read(const SilentRead& r) {
     return out;
 }
 
-// Keys as a child at the keyboard types them while playing: mostly digits
-// and Enter, the space bar, yes and no, now and then Esc or a stray key.
-std::string walk_keys(std::mt19937& draw, int count) {
-    struct Weighted {
-        int weight;
-        std::vector<const char*> tokens;
-    };
-    static const std::vector<Weighted> keys = {
-        {40, {"\"0\"", "\"1\"", "\"2\"", "\"3\"", "\"4\"", "\"5\"", "\"6\"", "\"7\"", "\"8\"", "\"9\""}},
-        {18, {"Enter"}},
-        {12, {"Space"}},
-        {6, {"\"y\"", "\"n\""}},
-        {3, {"Esc"}},
-        {3, {"Backspace"}},
-        {3, {"Up", "Down", "Left", "Right", "PgUp", "PgDn"}},
-        {2, {"\"a\"", "\"q\""}},
-        {1, {"Alt-F9"}},
-    };
-    int total = 0;
-    for (const Weighted& k : keys) total += k.weight;
-    std::string out;
-    for (int i = 0; i < count; ++i) {
-        int pick = static_cast<int>(draw() % static_cast<unsigned>(total));
-        for (const Weighted& k : keys) {
-            if (pick < k.weight) {
-                out += ' ';
-                out += k.tokens[draw() % k.tokens.size()];
-                break;
-            }
-            pick -= k.weight;
-        }
-    }
-    return out;
-}
-
-// The highest level of each activity's table.
-constexpr int16_t walk_top_levels[9] = {5, 9, 7, 4, 5, 4, 4, 4, 3};
-
-StudentTable walk_records(int which) {
-    StudentTable t = scenario::students({{"Ann", "Lee"}, {"Tom", "Kay"}});
-    for (int slot = 0; slot < 9; ++slot) {
-        const int16_t top = walk_top_levels[slot];
-        const int16_t level = which == 0 ? 1 : which == 1 ? static_cast<int16_t>((top + 1) / 2) : top;
-        t.records[0].progress[slot].level = level;
-    }
-    return t;
-}
-
-struct Walk {
-    const char* name;
-    const char* menu_keys;   // from the main menu into the area
-};
-
-const Walk walks[] = {
-    {"counting", "\"1\""},
-    {"add", "\"2\" \"1\""},
-    {"subtract", "\"2\" \"2\""},
-    {"multiply", "\"2\" \"3\""},
-    {"more or less", "\"3\" \"1\""},
-    {"telling the time", "\"3\" \"2\""},
-    {"fractions", "\"3\" \"3\""},
-    {"word problems, add", "\"4\" \"1\""},
-    {"word problems, subtract", "\"4\" \"2\""},
-    {"word problems, multiply", "\"4\" \"3\""},
-};
-
 // The screens where a child used to wait in silence, and what they now say:
 // each must be heard somewhere on the walks.
 const char* const waiting_screens_said[] = {
@@ -179,12 +114,12 @@ TEST(ReadAloudWalk, EveryScreenThatWaitsHasSaidSomething) {
     const long keys_per_walk = scenario::setting("TALLYBROOK_WALK_KEYS", 160);
     std::set<std::string> heard;
     std::mt19937 draw(static_cast<unsigned>(scenario::setting("TALLYBROOK_WALK_SEED", 7)));
-    for (const Walk& walk : walks) {
+    for (const child_walk::Area& walk : child_walk::areas()) {
         for (int levels = 0; levels < 3; ++levels) {
             SCOPED_TRACE(std::string(walk.name) + ", levels " + std::to_string(levels));
             scenario::Setup setup;
-            setup.records = scenario::records_file(walk_records(levels));
-            setup.keys = std::string("Space \"y\" ") + walk.menu_keys + walk_keys(draw, static_cast<int>(keys_per_walk)) +
+            setup.records = scenario::records_file(child_walk::records_at(levels));
+            setup.keys = std::string("Space \"y\" ") + walk.menu_keys + child_walk::keys(draw, static_cast<int>(keys_per_walk)) +
                          " Esc Esc Esc \"y\"";
             setup.extra_args = {"--speech"};
             const scenario::Result r = scenario::run(setup);

@@ -35,6 +35,7 @@ struct Settings {
     int horiz = LEFT_TEXT;
     int vert = TOP_TEXT;
     int mult_x = 1, div_x = 1, mult_y = 1, div_y = 1;
+    double shrink = 1.0;   // a fitted text's stroked letters, smaller by this
     int cp_x = 0, cp_y = 0;
     ArcCoords arc{};
 };

@@ -258,6 +258,7 @@ void closegraph() {
 }
 
 void cleardevice() {
+    cleartextboxes();
     detail::clear_pixels();
     settings().cp_x = settings().cp_y = 0;
     detail::changed();

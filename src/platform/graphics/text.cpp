@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace gfx {
 
@@ -49,9 +50,9 @@ CellLines cell_lines(const Settings& s) {
 
 StrokeScale stroke_scale(const Settings& s) {
     if (s.charsize == 0)
-        return {STROKE_UNIT_X * s.mult_x / s.div_x, STROKE_UNIT_Y * s.mult_y / s.div_y};
+        return {STROKE_UNIT_X * s.mult_x / s.div_x * s.shrink, STROKE_UNIT_Y * s.mult_y / s.div_y * s.shrink};
     const int* m = fixed_size_scale[s.charsize - 1];
-    return {STROKE_UNIT_X * m[0] / m[1], STROKE_UNIT_Y * m[0] / m[1]};
+    return {STROKE_UNIT_X * m[0] / m[1] * s.shrink, STROKE_UNIT_Y * m[0] / m[1] * s.shrink};
 }
 
 int bitmap_size(const Settings& s) { return std::max(s.charsize, 1); }
@@ -128,12 +129,17 @@ int textwidth(const char* text) {
 
 int textheight(const char*) { return static_cast<int>(std::lround(detail::text_cell(settings()))); }
 
-void outtextxy(int x, int y, const char* text) {
-    if (!text) return;
-    Context& g = context();
-    if (pc::detail::screen().graphics && pc::detail::tracing())
-        pc::detail::trace("text " + std::to_string(x) + " " + std::to_string(y) + " " +
-                          std::to_string(g.settings.colour) + " " + pc::detail::quote(text));
+namespace {
+
+// Fitting texts into their places: off (the program's own words are drawn
+// as they are), or on for words in another language.
+bool fitting = false;
+
+// The panels drawn since the screen was last cleared, the latest last.
+struct Box { int left, top, right, bottom; };
+std::vector<Box> text_boxes;
+
+void draw_text_as_set(Context& g, int x, int y, const char* text) {
     detail::Canvas c = detail::screen_canvas();
     if (!c.px) return;
     uint8_t v = detail::ink(g.settings.colour);
@@ -142,6 +148,129 @@ void outtextxy(int x, int y, const char* text) {
     else
         detail::draw_stroke_text(g, c, x, y, text, v);
     detail::changed();
+}
+
+// The place a text at (x, y) must keep to: the latest panel around the
+// point, or the screen.
+Box box_at(int x, int y) {
+    for (auto b = text_boxes.rbegin(); b != text_boxes.rend(); ++b)
+        if (x >= b->left && x <= b->right && y >= b->top && y <= b->bottom) return *b;
+    const pc::detail::Screen& m = pc::detail::screen();
+    return Box{0, 0, m.width - 1, m.height - 1};
+}
+
+// The rectangle a text covers when drawn at (x, y) with the settings.
+Box text_extent(const detail::Settings& s, int x, int y, const char* text) {
+    double along = 0, across = 0;
+    const double run = detail::text_run(s, text);
+    detail::place_text(s, x, y, run, along, across);
+    const double cell = detail::text_cell(s);
+    if (s.direction == HORIZ_DIR)
+        return Box{static_cast<int>(std::floor(along)), static_cast<int>(std::floor(across)),
+                   static_cast<int>(std::ceil(along + run)) - 1, static_cast<int>(std::ceil(across + cell)) - 1};
+    return Box{static_cast<int>(std::floor(across)), static_cast<int>(std::floor(along - run)),
+               static_cast<int>(std::ceil(across + cell)) - 1, static_cast<int>(std::ceil(along)) - 1};
+}
+
+void trace_fitted(const Box& drawn, const Box& box) {
+    if (!pc::detail::screen().graphics || !pc::detail::tracing()) return;
+    pc::detail::trace("text-box " + std::to_string(drawn.left) + " " + std::to_string(drawn.top) + " " +
+                      std::to_string(drawn.right) + " " + std::to_string(drawn.bottom) + " in " +
+                      std::to_string(box.left) + " " + std::to_string(box.top) + " " + std::to_string(box.right) +
+                      " " + std::to_string(box.bottom));
+}
+
+// The lines a text breaks into so that each is at most `width` wide with
+// the settings (at the spaces; a word longer than the width stands alone).
+std::vector<std::string> break_lines(const detail::Settings& s, const std::string& text, double width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && detail::text_run(s, longer.c_str()) > width) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+        at = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// Draws a text that must fit its box: as it is when it does; otherwise the
+// stroked letters a little smaller (down to three quarters), and where that
+// is not enough, the text broken into lines at its spaces, each line as
+// small as it must be, the lines standing where the one line would have.
+void draw_fitted(Context& g, int x, int y, const char* text) {
+    detail::Settings& s = g.settings;
+    const Box box = box_at(x, y);
+    const double room = std::max(1, box.right - box.left - 1);
+    const double run = detail::text_run(s, text);
+    const bool across_page = s.direction == HORIZ_DIR;
+    const double limit = across_page ? room : std::max(1, box.bottom - box.top - 1);
+    if (run <= limit) {
+        trace_fitted(text_extent(s, x, y, text), box);
+        draw_text_as_set(g, x, y, text);
+        return;
+    }
+    const double saved = s.shrink;
+    const bool stroked = s.font != DEFAULT_FONT;
+    if (stroked && run * 0.75 <= limit) {
+        s.shrink = saved * limit / run;
+        trace_fitted(text_extent(s, x, y, text), box);
+        draw_text_as_set(g, x, y, text);
+        s.shrink = saved;
+        return;
+    }
+    // Broken into lines: at three quarters of the size for stroked letters.
+    if (stroked) s.shrink = saved * 0.75;
+    const std::vector<std::string> lines = break_lines(s, text, limit);
+    const double cell = detail::text_cell(s);
+    const double first = -(static_cast<double>(lines.size()) - 1) / 2 * cell;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double line_shrink = s.shrink;
+        const double line_run = detail::text_run(s, lines[i].c_str());
+        if (stroked && line_run > limit) s.shrink = line_shrink * limit / line_run;
+        const int offset = static_cast<int>(std::lround(first + static_cast<double>(i) * cell));
+        const int lx = across_page ? x : x + offset;
+        const int ly = across_page ? y + offset : y;
+        trace_fitted(text_extent(s, lx, ly, lines[i].c_str()), box);
+        draw_text_as_set(g, lx, ly, lines[i].c_str());
+        s.shrink = line_shrink;
+    }
+    s.shrink = saved;
+}
+
+} // namespace
+
+void settextfitting(bool on) { fitting = on; }
+
+void addtextbox(int left, int top, int right, int bottom) {
+    if (!fitting) return;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    text_boxes.push_back(Box{left, top, right, bottom});
+    if (text_boxes.size() > 64) text_boxes.erase(text_boxes.begin());
+}
+
+void cleartextboxes() { text_boxes.clear(); }
+
+void outtextxy(int x, int y, const char* text) {
+    if (!text) return;
+    Context& g = context();
+    if (pc::detail::screen().graphics && pc::detail::tracing())
+        pc::detail::trace("text " + std::to_string(x) + " " + std::to_string(y) + " " +
+                          std::to_string(g.settings.colour) + " " + pc::detail::quote(text));
+    if (fitting)
+        draw_fitted(g, x, y, text);
+    else
+        draw_text_as_set(g, x, y, text);
 }
 
 } // namespace gfx

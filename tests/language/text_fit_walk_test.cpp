@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's words in every language it speaks, and in the
+// pseudo-language (every text longer, accented and marked «...»), keep
+// inside their panels and the screen on every adapter: the walks go through
+// every area with keys a child types, and each text the program draws must
+// cover only its box (a text too long is drawn smaller or broken into
+// lines, never cut). In the pseudo-language every text with a word in it
+// must have come from a catalog.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "language/language.h"
+#include "support/child_walk.h"
+#include "support/scenario.h"
+
+namespace {
+
+const char* const fit_adapters[] = {"vga", "ega", "egamono", "cga", "hercules", "ibm8514"};
+
+struct FitRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+bool fit_inside(const FitRect& inner, const FitRect& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// A text the pseudo-language would have marked, were it from a catalog: one
+// with a word of two letters or more that is not a child's name.
+bool fit_has_words(const std::string& text) {
+    static const std::set<std::string> names = {"Ann", "Lee", "Tom", "Kay", "ALT", "Esc", "F9"};
+    std::string word;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
+        if (std::isalpha(c) || c >= 0x80) {
+            word += static_cast<char>(c);
+            continue;
+        }
+        if (word.size() >= 2 && !names.count(word)) return true;
+        word.clear();
+    }
+    return false;
+}
+
+struct FitFindings {
+    std::vector<std::string> outside;      // texts drawn beyond their boxes
+    std::vector<std::string> unmarked;     // texts not from a catalog (pseudo-language)
+};
+
+void fit_check_run(const scenario::Result& r, bool pseudo, FitFindings& f) {
+    std::string last_text;
+    for (const trace::Event& e : r.trace) {
+        if (e.kind == "text") {
+            last_text = e.text;
+            if (pseudo && fit_has_words(e.text) && e.text.find('\xAE') == std::string::npos &&
+                e.text.find('\xAF') == std::string::npos)
+                f.unmarked.push_back(e.text);
+        } else if (e.kind == "text-box") {
+            FitRect drawn, box;
+            std::string in;
+            std::istringstream line(e.rest);
+            line >> drawn.left >> drawn.top >> drawn.right >> drawn.bottom >> in >> box.left >> box.top >> box.right >>
+                box.bottom;
+            if (!fit_inside(drawn, box)) {
+                char where[96];
+                std::snprintf(where, sizeof where, " at %d %d %d %d in %d %d %d %d", drawn.left, drawn.top, drawn.right,
+                              drawn.bottom, box.left, box.top, box.right, box.bottom);
+                f.outside.push_back("\"" + last_text + "\"" + where);
+            }
+        }
+    }
+}
+
+void fit_walk_language(const std::string& language) {
+    const bool pseudo = language == "qps";
+    const long keys_per_walk = scenario::setting("TALLYBROOK_WALK_KEYS", 120);
+    for (const char* adapter : fit_adapters) {
+        std::mt19937 draw(11);
+        FitFindings f;
+        int boxes = 0;
+        for (const child_walk::Area& area : child_walk::areas()) {
+            for (int levels = 0; levels < 3; levels += 2) {
+                scenario::Setup setup;
+                setup.adapter = adapter;
+                setup.records = scenario::records_file(child_walk::records_at(levels));
+                setup.keys = std::string("Space \"y\" ") + area.menu_keys +
+                             child_walk::keys(draw, static_cast<int>(keys_per_walk)) + " Esc Esc Esc \"y\"";
+                setup.extra_args = {"--language", language, "--speech"};
+                const scenario::Result r = scenario::run(setup);
+                ASSERT_TRUE(r.status == 0 || r.status == 3) << adapter << " " << area.name << "\n" << r.err;
+                fit_check_run(r, pseudo, f);
+                for (const trace::Event& e : r.trace) boxes += e.kind == "text-box";
+            }
+        }
+        EXPECT_GT(boxes, 0) << "no text was fitted on " << adapter;
+        std::set<std::string> outside(f.outside.begin(), f.outside.end());
+        std::set<std::string> unmarked(f.unmarked.begin(), f.unmarked.end());
+        EXPECT_TRUE(outside.empty()) << language << " on " << adapter << ": " << outside.size()
+                                     << " texts outside their boxes, the first: " << *outside.begin();
+        EXPECT_TRUE(unmarked.empty()) << language << " on " << adapter << ": " << unmarked.size()
+                                      << " texts not from a catalog, the first: " << *unmarked.begin();
+        if (std::getenv("TALLYBROOK_FIT_LIST"))
+            for (const std::string& s : outside) std::printf("outside %s %s: %s\n", language.c_str(), adapter, s.c_str());
+        if (std::getenv("TALLYBROOK_FIT_LIST"))
+            for (const std::string& s : unmarked) std::printf("unmarked %s %s: %s\n", language.c_str(), adapter, s.c_str());
+    }
+}
+
+TEST(TextFit, ThePseudoLanguageFitsAndComesFromTheCatalogs) { fit_walk_language("qps"); }
+
+TEST(TextFit, EveryShippedLanguageFits) {
+    for (const char* const* code = shipped_languages() + 1; *code; ++code) {
+        SCOPED_TRACE(*code);
+        fit_walk_language(*code);
+    }
+}
+
+} // namespace
