@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Icons made from the program's own title screen (the window takes its icon
 # from them too), the screenshot of the AppStream metadata, the install rules
-# (GNUInstallDirs) and the Debian package (cpack -G DEB).
+# (GNUInstallDirs) and the Debian packages (cpack -G DEB): tallybrook for a
+# family's computer, tallybrook-server for a school's.
 include(GNUInstallDirs)
 
 # --- Icons -------------------------------------------------------------------
@@ -65,36 +66,49 @@ if(GZIP_PROGRAM)
 endif()
 
 # --- Install -----------------------------------------------------------------
-install(TARGETS tallybrook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS tallybrook_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tallybrook)
-# A stripped install (the package's) drops the compilers' version notes too,
-# as Debian's own packages do.
-if(CMAKE_OBJCOPY)
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      foreach(file \"${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:tallybrook>\"
-                   \"${CMAKE_INSTALL_LIBDIR}/tallybrook/$<TARGET_FILE_NAME:tallybrook_window>\")
-        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\")
-      endforeach()
-    endif()")
-endif()
-install(FILES data/org.tallybrook.tallybrook.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# Two components, one Debian package each: "program" (tallybrook: the program,
+# its window module, menu entry, icons, AppStream metadata, manual page and
+# documents) and "server" (tallybrook-server: the school server, its manual
+# page, its systemd unit and the page it serves). A family's computer needs
+# none of the server's libraries. Every rule names its component; one that
+# named none would be left out of both packages.
+#
+# A stripped install (the package's) drops the compilers' version notes from
+# the binaries too, as Debian's own packages do.
+function(tb_install_without_notes component)
+  if(CMAKE_OBJCOPY)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        foreach(file ${ARGN})
+          execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\")
+        endforeach()
+      endif()" COMPONENT ${component})
+  endif()
+endfunction()
+
+install(TARGETS tallybrook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(TARGETS tallybrook_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tallybrook COMPONENT program)
+tb_install_without_notes(program ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:tallybrook>
+                         ${CMAKE_INSTALL_LIBDIR}/tallybrook/$<TARGET_FILE_NAME:tallybrook_window>)
+install(FILES data/org.tallybrook.tallybrook.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        COMPONENT program)
+install(FILES ${METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT program)
 foreach(size IN LISTS ICON_SIZES)
   install(FILES ${ICONS_DIR}/${size}x${size}/apps/tallybrook.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT program)
 endforeach()
-install(FILES ${MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES README.md NOTICE doc/TLYB.DOC packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT program)
+install(FILES README.md NOTICE doc/TLYB.DOC packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT program)
 # The README's pages, where its links find them.
 install(FILES doc/desktop.md doc/keys.md doc/page.md doc/records.md doc/report.md doc/school-server.md doc/tests.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
-install(FILES ${DEBIAN_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog.gz)
-install(FILES ${SCREENSHOT} DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots)
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc COMPONENT program)
+install(FILES ${DEBIAN_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog.gz COMPONENT program)
+install(FILES ${SCREENSHOT} DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots COMPONENT program)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   install(FILES packaging/tallybrook.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-          RENAME tallybrook)
+          RENAME tallybrook COMPONENT program)
 endif()
 
 # --- The school server ---------------------------------------------------------
@@ -103,7 +117,8 @@ endif()
 # (build-web/site), which the native build cannot make itself.
 set(TALLYBROOK_WEB_SITE "" CACHE PATH "A built web page (build-web/site) to install for the school server")
 if(TARGET tallybrook-server)
-  install(TARGETS tallybrook-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS tallybrook-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+  tb_install_without_notes(server ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:tallybrook-server>)
   set(SERVER_MANUAL_PAGE ${CMAKE_SOURCE_DIR}/doc/tallybrook-server.8)
   if(GZIP_PROGRAM)
     add_custom_command(
@@ -114,43 +129,71 @@ if(TARGET tallybrook-server)
     add_custom_target(tallybrook_server_manual ALL DEPENDS ${CMAKE_BINARY_DIR}/tallybrook-server.8.gz)
     set(SERVER_MANUAL_PAGE ${CMAKE_BINARY_DIR}/tallybrook-server.8.gz)
   endif()
-  install(FILES ${SERVER_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+  install(FILES ${SERVER_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man8 COMPONENT server)
+  # Every Debian package has its own copyright file and changelog, in a
+  # document folder named after it.
+  install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tallybrook-server COMPONENT server)
+  install(FILES ${DEBIAN_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tallybrook-server
+          RENAME changelog.gz COMPONENT server)
   # Debian 12 keeps the units of packages in /lib/systemd/system. The unit
   # runs /usr/bin/tallybrook-server, so it goes only with that prefix (the
   # package's): an install by hand to another prefix stays inside it.
   if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-    install(FILES data/tallybrook-server.service DESTINATION /lib/systemd/system)
+    install(FILES data/tallybrook-server.service DESTINATION /lib/systemd/system COMPONENT server)
   endif()
   if(TALLYBROOK_WEB_SITE)
-    install(DIRECTORY ${TALLYBROOK_WEB_SITE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tallybrook/site)
+    install(DIRECTORY ${TALLYBROOK_WEB_SITE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tallybrook/site COMPONENT server)
   endif()
 endif()
 
-# --- Debian package ----------------------------------------------------------
+# --- Debian packages -----------------------------------------------------------
+# One package per component, each with the dependencies that dpkg-shlibdeps
+# finds in its own binaries, named NAME_VERSION_ARCH.deb. Each package's
+# description opens with its summary line.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallybrook)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Tallybrook developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "mathematics tutor for children in grades 1 and 2")
-# The package's long description; CPack puts the summary above it and
-# indents its lines as Debian's control file wants.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Tallybrook 1+2 teaches counting and number patterns, addition, subtraction\n\
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING IGNORE)
+set(CPACK_COMPONENTS_ALL program)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Tallybrook developers <developers@tallybrook.invalid>")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME tallybrook)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
+# Read aloud (--speech) loads espeak-ng when it is asked for; without it the
+# program says so and plays silently.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS libespeak-ng1)
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
+  "mathematics tutor for children in grades 1 and 2\n\
+Tallybrook 1+2 teaches counting and number patterns, addition, subtraction\n\
 and multiplication, which number is more, telling the time, fractions and\n\
 word problems. A child signs in by name and works through sets of four\n\
 problems; three or four right answers move the child up a level. Parents\n\
 and teachers can follow each child's progress and change levels.\n\
 .\n\
-For schools, tallybrook-server serves the web page and keeps every class's\n\
-records (SQLite, or PostgreSQL for a district), with a teacher's page for\n\
-class lists, reports and records files, and a systemd unit.")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Tallybrook developers <developers@tallybrook.invalid>")
-set(CPACK_DEBIAN_PACKAGE_SECTION education)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Read aloud (--speech) loads espeak-ng when it is asked for; without it the
-# program says so and plays silently.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libespeak-ng1)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+For schools, the package tallybrook-server serves the program as a web page\n\
+to every classroom device and keeps every class's records.")
+
+if(TARGET tallybrook-server)
+  list(APPEND CPACK_COMPONENTS_ALL server)
+  set(CPACK_DEBIAN_SERVER_PACKAGE_NAME tallybrook-server)
+  set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION education)
+  set(CPACK_DEBIAN_SERVER_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_SERVER_DESCRIPTION
+    "school server for the Tallybrook 1+2 mathematics tutor\n\
+Tallybrook 1+2 teaches children in grades 1 and 2 counting, addition,\n\
+subtraction and multiplication, telling the time, fractions and word\n\
+problems. This server serves it as a web page to every classroom device and\n\
+keeps every class's records (SQLite, or PostgreSQL for a district), with a\n\
+teacher's page for class lists, reports and records files. A child opens\n\
+the class's address and taps their own name.\n\
+.\n\
+A systemd unit runs the server on this machine only, for a web server with\n\
+HTTPS in front of it.")
+endif()
 include(CPack)

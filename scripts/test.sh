@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up and runs every test: the normal build, the web page in
 # a real browser, the build with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the package build. The builds are the presets of CMakePresets.json.
+# and the package builds with GCC and clang. The builds are the presets of
+# CMakePresets.json.
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh --tests
@@ -31,16 +32,27 @@ ctest --preset dev
 pg_virtualenv -- sh -c 'TALLYBROOK_TEST_POSTGRES="host=$PGHOST port=$PGPORT dbname=$PGDATABASE user=$PGUSER password=$PGPASSWORD" ctest --preset dev -L server'
 ./scripts/build.sh sanitize
 ctest --preset sanitize
-# The Debian package as a packager builds it: clang, Release, the flags of
-# dpkg-buildflags, warnings not errors (yet none may show), with the tests
-# asked for, and the web page that the school server serves; its tests;
-# then lintian, and the package unpacked into a
-# scratch root, checked and played from there.
-./scripts/package.sh -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTALLYBROOK_TESTS=ON \
-  "-DTALLYBROOK_WEB_SITE=$(pwd)/build-web/site" > build-package.log 2>&1 || { tail -50 build-package.log; exit 1; }
-if grep -n "warning:" build-package.log; then echo "test.sh: the clang Release build warns" >&2; exit 1; fi
-ctest --preset package
-./scripts/check_package.sh build-package/tallybrook_*.deb
+# The Debian packages as a packager builds them (Release, the flags of
+# dpkg-buildflags, warnings not errors), with both compilers, and no
+# warning may show in either build's log. GCC, Debian's own compiler, builds
+# what a Debian packager would: the program alone. Clang builds the tests
+# too, which run there: the dev and sanitize builds have already built and
+# run every test with GCC, so GCC's package build adds only its own
+# warnings. Both builds take the web page that the school server serves.
+# Then each build's two packages, tallybrook and tallybrook-server: lintian,
+# unpacked into a scratch root, checked and played from there.
+package_build() {
+  log=$1
+  shift
+  ./scripts/package.sh "$@" "-DTALLYBROOK_WEB_SITE=$(pwd)/build-web/site" > "$log" 2>&1 ||
+    { tail -50 "$log"; exit 1; }
+  if grep -n "warning:" "$log"; then echo "test.sh: the package build warns ($log)" >&2; exit 1; fi
+}
+package_build build-package.log
+package_build build-package-clang.log --clang -DTALLYBROOK_TESTS=ON
+ctest --preset package-clang
+./scripts/check_package.sh build-package/*.deb
+./scripts/check_package.sh build-package-clang/*.deb
 browser_failed=""
 browser_suite() {
   status=0

@@ -64,7 +64,7 @@ bool append_history(const std::string& records_path, const HistoryLine& line) {
         text = history_note;
     } else {
         char last = '\n';
-        if (::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') text = "\n";
+        if (::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') text += '\n';
     }
     text += history_line_text(line);
     // One write, so that a line is never mixed with another writer's.

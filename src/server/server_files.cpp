@@ -60,10 +60,16 @@ std::string qr_svg(const std::string& text) {
                       std::to_string(size) + " " + std::to_string(size) +
                       "\" shape-rendering=\"crispEdges\">\n<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n"
                       "<path fill=\"#000\" d=\"";
+    // One square per dark module, each part added to the path in place.
     for (int y = 0; y < width; ++y)
         for (int x = 0; x < width; ++x)
-            if (code->data[y * width + x] & 1)
-                svg += "M" + std::to_string(x + quiet) + " " + std::to_string(y + quiet) + "h1v1h-1z";
+            if (code->data[y * width + x] & 1) {
+                svg += 'M';
+                svg += std::to_string(x + quiet);
+                svg += ' ';
+                svg += std::to_string(y + quiet);
+                svg += "h1v1h-1z";
+            }
     QRcode_free(code);
     return svg + "\"/>\n</svg>\n";
 }

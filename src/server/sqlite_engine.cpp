@@ -68,7 +68,8 @@ public:
             ~Finalize() { sqlite3_finalize(s); }
         } finalize{stmt};
         for (size_t i = 0; i < params.size(); ++i) {
-            const std::string name = "$" + std::to_string(i + 1);
+            std::string name(1, '$');
+            name += std::to_string(i + 1);
             const int at = sqlite3_bind_parameter_index(stmt, name.c_str());
             if (at == 0) continue;  // a parameter the statement does not use
             const SqlValue& v = params[i];

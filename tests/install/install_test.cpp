@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -227,6 +228,28 @@ TEST(Screenshot, StepMakesItsFolder) {
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << shot;
 }
 
+namespace {
+
+// The install scripts of the build this test belongs to: they lie in the
+// build folder and those of its source folders; the tests' output, which
+// other tests write meanwhile, is not read.
+std::string install_scripts() {
+    const fs::path build = fs::path(TALLYBROOK_OUTPUT_DIR).parent_path();
+    std::string scripts;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(build, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename() == "test-output") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->path().filename() == "cmake_install.cmake") scripts += read_text(it->path());
+    }
+    EXPECT_FALSE(error) << error.message();
+    return scripts;
+}
+
+} // namespace
+
 // An install by hand (`cmake --install build`, to /usr/local or the prefix
 // given) writes nothing outside its prefix; only the package's prefix, /usr,
 // puts the server's systemd unit in /lib/systemd/system.
@@ -236,25 +259,30 @@ TEST(InstallRules, NothingOutsideThePrefixButThePackages) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(cache, m, std::regex(R"(\nCMAKE_INSTALL_PREFIX:[A-Z]+=([^\n]*)\n)")));
     const bool package_prefix = m[1] == "/usr";
-    // The install scripts lie in the build folder and those of its source
-    // folders; the tests' output, which other tests write meanwhile, is not read.
+    const std::string scripts = install_scripts();
     std::string outside;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(build, error), end; !error && it != end; it.increment(error)) {
-        if (it->path().filename() == "test-output") {
-            it.disable_recursion_pending();
-            continue;
-        }
-        if (it->path().filename() != "cmake_install.cmake") continue;
-        const std::string script = read_text(it->path());
-        const std::regex destination(R"rx(DESTINATION "(/[^"]*)")rx");
-        for (std::sregex_iterator d(script.begin(), script.end(), destination), none; d != none; ++d)
-            outside += (*d)[1].str() + " ";
-    }
-    ASSERT_FALSE(error) << error.message();
+    const std::regex destination(R"rx(DESTINATION "(/[^"]*)")rx");
+    for (std::sregex_iterator d(scripts.begin(), scripts.end(), destination), none; d != none; ++d)
+        outside += (*d)[1].str() + " ";
     if (package_prefix) {
         EXPECT_TRUE(outside.empty() || outside == "/lib/systemd/system ") << outside;
     } else {
         EXPECT_EQ(outside, "") << "installed outside the prefix";
     }
+}
+
+// The Debian packages are made of the install's components, one package
+// each: "program" (tallybrook) and "server" (tallybrook-server). A rule that
+// named no component, or another, would be left out of both packages.
+TEST(InstallRules, EveryRuleGoesIntoAPackage) {
+    const std::string scripts = install_scripts();
+    const std::regex rule(R"rx(\n *if\(CMAKE_INSTALL_COMPONENT STREQUAL "([^"]*)" OR NOT CMAKE_INSTALL_COMPONENT\))rx");
+    std::map<std::string, int> rules;
+    for (std::sregex_iterator r(scripts.begin(), scripts.end(), rule), none; r != none; ++r) ++rules[(*r)[1].str()];
+    EXPECT_GT(rules["program"], 0);
+    const std::string cache = read_text(fs::path(TALLYBROOK_OUTPUT_DIR).parent_path() / "CMakeCache.txt");
+    const bool server_built = cache.find("\nTALLYBROOK_SERVER:BOOL=ON\n") != std::string::npos;
+    EXPECT_EQ(rules.count("server") == 1, server_built);
+    for (const auto& [component, count] : rules)
+        EXPECT_TRUE(component == "program" || component == "server") << count << " rules of " << component;
 }

@@ -490,6 +490,9 @@ TEST_P(ServerApi, TeacherFiles) {
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.header("Content-Type"), "image/svg+xml");
     EXPECT_NE(r.body.find("<svg"), std::string::npos);
+    // One square per dark module, inside the quiet zone of four: the top
+    // row of the corner's finder pattern opens the path.
+    EXPECT_NE(r.body.find("d=\"M4 4h1v1h-1zM5 4h1v1h-1zM6 4h1v1h-1z"), std::string::npos) << r.body.substr(0, 400);
 
     // A class and everything in it can be deleted.
     EXPECT_EQ(s->call("DELETE", klass(room4), s->as(ann)).status, 204);

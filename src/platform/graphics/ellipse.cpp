@@ -335,7 +335,10 @@ void pieslice(int x, int y, int stangle, int endangle, int radius) {
         detail::trace_arc(g.arc_offsets, x, y, radius, ry, sw, detail::PointList{}).pts;
     bool whole = sw.extent >= 360;
 
+    // The slice's outline: its centre (none for a whole ellipse), then the
+    // rim, in room made for both at once.
     std::vector<Point> outline;
+    outline.reserve(rim.size() + 1);
     if (!whole) outline.push_back({x, y});
     outline.insert(outline.end(), rim.begin(), rim.end());
     detail::fill_polygon(c, outline, detail::filler_of(g.settings));
