@@ -210,19 +210,36 @@ std::vector<std::string> break_lines(const detail::Settings& s, const std::strin
 void draw_fitted(Context& g, int x, int y, const char* text) {
     detail::Settings& s = g.settings;
     const Box box = box_at(x, y);
-    const double room = std::max(1, box.right - box.left - 1);
     const double run = detail::text_run(s, text);
     const bool across_page = s.direction == HORIZ_DIR;
-    const double limit = across_page ? room : std::max(1, box.bottom - box.top - 1);
-    if (run <= limit) {
+    // The room along the line and across it, from the text's point to the
+    // box's edges as the justification places the text.
+    const auto room_from = [](int at, int low, int high, int justify_low, int justify_high, int justify) {
+        int room = high - low;
+        if (at >= low && at <= high) {
+            if (justify == justify_low)
+                room = high - at;
+            else if (justify == justify_high)
+                room = at - low;
+            else
+                room = 2 * std::min(at - low, high - at);
+        }
+        return static_cast<double>(std::max(room - 1, 1));
+    };
+    const double limit = across_page ? room_from(x, box.left, box.right, LEFT_TEXT, RIGHT_TEXT, s.horiz)
+                                     : room_from(y, box.top, box.bottom, -1, -1, 0);   // upright: as if centred
+    const double height = across_page ? room_from(y, box.top, box.bottom, TOP_TEXT, BOTTOM_TEXT, s.vert)
+                                      : room_from(x, box.left, box.right, LEFT_TEXT, RIGHT_TEXT, s.horiz);
+    const double cell_now = detail::text_cell(s);
+    if (run <= limit && cell_now <= height) {
         trace_fitted(text_extent(s, x, y, text), box);
         draw_text_as_set(g, x, y, text);
         return;
     }
     const double saved = s.shrink;
     const bool stroked = s.font != DEFAULT_FONT;
-    if (stroked && run * 0.75 <= limit) {
-        s.shrink = saved * limit / run;
+    if (stroked && run * 0.75 <= limit && cell_now * 0.75 <= height) {
+        s.shrink = saved * std::min(limit / run, height / cell_now);
         trace_fitted(text_extent(s, x, y, text), box);
         draw_text_as_set(g, x, y, text);
         s.shrink = saved;
