@@ -115,6 +115,19 @@ const char* const* shipped_languages() {
     return codes;
 }
 
+const char* language_voice() {
+    static const struct {
+        const char* code;
+        const char* voice;
+    } voices[] = {
+        {"es", "es"}, {"fr", "fr"}, {"de", "de"}, {"it", "it"}, {"nl", "nl"},
+        {"pt_BR", "pt-br"}, {"pt", "pt"}, {"id", "id"}, {"sv", "sv"},
+    };
+    for (const auto& v : voices)
+        if (chosen == v.code) return v.voice;
+    return "";
+}
+
 const char* tr(const char* english) {
     const CatalogEntry* e = lookup(english);
     return e && e->forms[0] ? e->forms[0] : english;

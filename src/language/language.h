@@ -35,6 +35,10 @@ bool language_known(const std::string& code);
 // pseudo-language.
 const char* const* shipped_languages();
 
+// espeak-ng's voice for the language chosen ("es", "pt-br"); "" for English
+// (and the pseudo-language), which the platform's own voice speaks.
+const char* language_voice();
+
 const char* tr(const char* english);
 const char* tr_context(const char* context, const char* english);
 const char* tr_plural(const char* one, const char* many, unsigned long n);

@@ -23,6 +23,9 @@ struct Settings {
     // Every backend: read aloud (--speech). Headless, each sentence is a
     // trace line `say "..."`.
     bool speech = false;
+    // The voice read aloud speaks with: espeak-ng's name for the program's
+    // language ("es", "pt-br"); "" for the program's own English voice.
+    std::string voice;
 
     // Desktop only.
     bool fullscreen = false;

@@ -142,14 +142,16 @@ int main(int argc, char** argv) {
         }
     }
     if (!outputs_spare_records(line.settings)) return 2;
+    pc::Settings settings = line.settings;
+    settings.voice = language_voice();
 
     pc::on_window_close(&leave_on_first_window_close);
     pc::on_window_hidden(&save_on_window_hidden);
     pc::on_sudden_end(&save_on_sudden_end);
     std::string error;
-    if (!pc::start(line.settings, &error)) {
+    if (!pc::start(settings, &error)) {
         std::fprintf(stderr, "tallybrook: %s\n", error.c_str());
-        if (!line.settings.headless) std::fprintf(stderr, "(--headless runs the program without a window)\n");
+        if (!settings.headless) std::fprintf(stderr, "(--headless runs the program without a window)\n");
         return 1;
     }
     pc::end_program(run_program());

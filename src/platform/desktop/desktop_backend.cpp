@@ -222,7 +222,8 @@ bool DesktopBackend::open(const WindowSettings& settings, std::string* error) {
     else if (log_) std::fprintf(log_, "audio muted\n");
     if (settings.speech && !mute_) {
         voice_ = std::make_unique<Voice>();
-        if (!voice_->start(audio_rate_, log_)) voice_.reset();
+        const std::string voice = settings.voice != nullptr ? settings.voice : "";
+        if (!voice_->start(audio_rate_, log_, voice)) voice_.reset();
     }
     return true;
 }

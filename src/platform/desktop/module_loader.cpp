@@ -198,7 +198,7 @@ std::unique_ptr<Backend> make_window_backend(const pc::Settings& settings, std::
     if (!window_entry) return nullptr;
     if (!open_trace(settings, error)) return nullptr;
     const WindowSettings window_settings = {settings.adapter, settings.fullscreen ? 1 : 0, settings.mute ? 1 : 0,
-                                            settings.speech ? 1 : 0};
+                                            settings.speech ? 1 : 0, settings.voice.c_str()};
     WindowCalls calls{};
     char why[512] = "";
     if (window_entry(&window_host, &window_settings, &calls, why, sizeof why) == 0) {

@@ -60,8 +60,9 @@ Voice::~Voice() {
     delete lib_;
 }
 
-bool Voice::start(int device_rate, FILE* log) {
+bool Voice::start(int device_rate, FILE* log, const std::string& voice) {
     log_ = log;
+    voice_name_ = voice.empty() ? VoiceSettings::NAME : voice;
     device_rate_ = device_rate;
     const char* library = std::getenv("TALLYBROOK_SPEECH_LIBRARY");
     if (library == nullptr || library[0] == '\0') library = VOICE_LIBRARY;
@@ -152,7 +153,11 @@ void Voice::run() {
     bool ready = rate > 0;
     if (ready) {
         lib_->set_synth_callback(&take_samples);
-        ready = lib_->set_voice_by_name(VoiceSettings::NAME) == EE_OK;
+        // A language's voice missing from the machine's espeak-ng data:
+        // the English voice reads the sentences rather than none.
+        ready = lib_->set_voice_by_name(voice_name_.c_str()) == EE_OK ||
+                lib_->set_voice_by_name(VoiceSettings::NAME) == EE_OK;
+        if (log_) std::fprintf(log_, "speech voice %s\n", voice_name_.c_str());
         lib_->set_parameter(espeakRATE, VoiceSettings::WORDS_PER_MINUTE, 0);
         lib_->set_parameter(espeakPITCH, VoiceSettings::PITCH, 0);
         lib_->set_parameter(espeakVOLUME, VoiceSettings::VOLUME, 0);

@@ -30,7 +30,8 @@ public:
 
     // Loads the library and starts the thread that speaks. False when the
     // library cannot be loaded: one message on standard error says so.
-    bool start(int device_rate, FILE* log);
+    // `voice`: espeak-ng's voice for the program's language ("" English).
+    bool start(int device_rate, FILE* log, const std::string& voice = "");
 
     // The sound device's rate (it may change when the device opens again).
     void set_device_rate(int rate);
@@ -57,6 +58,7 @@ private:
 
     Library* lib_ = nullptr;
     FILE* log_ = nullptr;
+    std::string voice_name_;   // espeak-ng's name of the voice to speak with
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable wake_;

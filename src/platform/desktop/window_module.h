@@ -24,7 +24,7 @@ namespace pc::detail {
 
 // Raised whenever anything below changes: a field, a call, what one means.
 // Modules before the number existed export none, and count as 0.
-constexpr uint32_t WINDOW_ABI = 1;
+constexpr uint32_t WINDOW_ABI = 2;
 
 struct WindowHost {
     // The emulated display: how often it has changed, and its picture as a
@@ -50,6 +50,7 @@ struct WindowSettings {
     int fullscreen;
     int mute;
     int speech;
+    const char* voice;   // espeak-ng's voice for the language; "" English
 };
 
 // The window's calls, each on `window` (the module's own): those of a
