@@ -20,12 +20,16 @@
 const int16_t decade_offsets[4] = {0, 10, 20, 30};
 
 const char* const first_try_praise[4] = {
-    N_("Yes!"), N_("Yes! Yes!"), N_("Yes! Yes!"),
+    N_("Yes!"),
+    N_("Yes! Yes!"),
+    N_("Yes! Yes!"),
     // TRANSLATORS: the praise of the fourth right answer and on: {1} is the child's first name.
     N_("Yes! Yes! {1} !"),
 };
 const char* const second_try_praise[4] = {
-    N_("Yes!"), N_("Yes! Yes!"), N_("Yes! Yes! Yes!"),
+    N_("Yes!"),
+    N_("Yes! Yes!"),
+    N_("Yes! Yes! Yes!"),
     // TRANSLATORS: the praise of the fourth right answer and on: {1} is the child's first name.
     N_("Yes! Yes! Yes! {1} !"),
 };

@@ -55,8 +55,8 @@ using StorySentences = const char* (*)(StorySentence, unsigned long);
 
 const char* crayons_sentence(StorySentence s, unsigned long n) {
     switch (s) {
-    // TRANSLATORS: a word problem's first sentence (and, in addition, its second): {1} is a
-    // child's name, {2} a number from 1 to 25, by which the form is chosen. English says
+    // TRANSLATORS: a word problem's first sentence (in an addition also its second): {1} is a
+    // child's name, {2} a number from 1 to 15, by which the form is chosen. English says
     // "crayons" for every number, 1 too. Each thing the stories count has its own
     // sentences: write the thing's word into each, in the form the sentence needs.
     case HAS: return tr_plural("{1} has {2} crayons.", "{1} has {2} crayons.", n);
