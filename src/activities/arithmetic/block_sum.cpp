@@ -12,6 +12,8 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/speech.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
@@ -19,17 +21,22 @@
 
 namespace {
 
+constexpr int PRAISE_SIZE = 96;
+
 // The praise line for the right answer number praise_count + 1 of a set.
-void build_block_praise(char (&line)[35]) {
-    line[0] = '\0';
+void build_block_praise(char (&line)[PRAISE_SIZE]) {
     switch (session.praise_count) {
-    case 0: std::strcat(line, "Yes!"); break;
-    case 1: std::strcat(line, "Yes! Yes!"); break;
-    case 2: std::strcat(line, "Yes! Yes! Yes!"); break;
-    default:
-        std::snprintf(line, sizeof line, "Yes! Yes! Yes! %.*s !",
-                      static_cast<int>(sizeof session.first_name - 1), session.first_name);
+    case 0: std::snprintf(line, sizeof line, "%s", tr("Yes!")); break;
+    case 1: std::snprintf(line, sizeof line, "%s", tr("Yes! Yes!")); break;
+    case 2: std::snprintf(line, sizeof line, "%s", tr("Yes! Yes! Yes!")); break;
+    default: {
+        char name[sizeof session.first_name];
+        std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof name - 1), session.first_name);
+        // TRANSLATORS: the praise of the fourth right answer and on: {1} is the child's
+        // first name.
+        compose_spoken(line, sizeof line, tr("Yes! Yes! Yes! {1} !"), name);
         break;
+    }
     }
 }
 
@@ -111,7 +118,7 @@ void run_block_sum(int box, int operation, int difficulty) {
     set_text_scale(4);
     session.unit_x = static_cast<int16_t>(mx / 12);
     session.unit_y = static_cast<int16_t>(my / 10);
-    gfx::outtextxy(mx / 2, my / 8, "Fill in the box...");
+    gfx::outtextxy(mx / 2, my / 8, tr("Fill in the box..."));
 
     set_text_scale(8);
     const SumNumbers n = draw_block_sum_numbers(operation, difficulty);
@@ -174,7 +181,7 @@ void check_block_sum_answer(int16_t answer, int16_t first, int16_t second, int16
     const int mx = session.max_x;
     const int my = session.max_y;
     char typed[5] = {};
-    char praise[35];
+    char praise[PRAISE_SIZE];
 
     read_number_entry(ex, ey, 0, 3, typed);
     if (typed_answer_is(typed, answer)) {
@@ -190,7 +197,7 @@ void check_block_sum_answer(int16_t answer, int16_t first, int16_t second, int16
         wait_ms(session.speed_factor * 20);
         erase_text(mx / 2, my / 6 * 5, praise);
         if (session.praise_count > 2) {
-            gfx::outtextxy(mx / 2, my / 6 * 5, "Yes! Yes!");
+            gfx::outtextxy(mx / 2, my / 6 * 5, tr("Yes! Yes!"));
             set_color_if_color(58 + pc::rand() % 6);
             float_away_text(mx / 2 + mx / 5, my / 6 * 5, session.first_name);
             gfx::setcolor(session.fg_color);
@@ -203,15 +210,15 @@ void check_block_sum_answer(int16_t answer, int16_t first, int16_t second, int16
     // First miss: one more try.
     erase_typed_answer(ex, ey, typed);
     set_text_scale(4);
-    gfx::outtextxy(mx / 2, my / 5 * 4, "Please try again.");
-    pc::say("Please try again.");
+    gfx::outtextxy(mx / 2, my / 5 * 4, tr("Please try again."));
+    pc::say(tr("Please try again."));
     beep(230, 40);
     wait_ms(session.speed_factor * 3);
     beep(150, 40);
     set_text_scale(8);
     blink_cursor_until_key(ex, ey, pc::WANT_NUMBER);
     set_text_scale(4);
-    erase_text(mx / 2, my / 5 * 4, "Please try again.");
+    erase_text(mx / 2, my / 5 * 4, tr("Please try again."));
     set_text_scale(8);
     read_number_entry(ex, ey, 0, 3, typed);
     wait_ms(session.speed_factor * 10);

@@ -9,6 +9,8 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/speech.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
@@ -16,10 +18,15 @@
 
 namespace {
 
+constexpr int PRAISE_SIZE = 96;
+
 // "Go " + first name + " !", the praise of the fourth right answer.
-void build_go_praise(char (&text)[35]) {
-    std::snprintf(text, sizeof text, "Go %.*s !",
-                  static_cast<int>(sizeof session.first_name - 1), session.first_name);
+void build_go_praise(char (&text)[PRAISE_SIZE]) {
+    char name[sizeof session.first_name];
+    std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof name - 1), session.first_name);
+    // TRANSLATORS: the praise of the fourth right answer and on: {1} is the child's first
+    // name.
+    compose_spoken(text, sizeof text, tr("Go {1} !"), name);
 }
 
 void erase_text(int x, int y, const char* text) {
@@ -44,7 +51,7 @@ void run_column_sum(int box, int operation, int difficulty) {
     const int ux = session.unit_x;
     const int uy = session.unit_y;
     const int xr = ux * 9 + ux / 2;
-    gfx::outtextxy(mx / 2, my / 9, box >= 1 && box <= 3 ? "Fill in the box..." : "Enter the answer...");
+    gfx::outtextxy(mx / 2, my / 9, box >= 1 && box <= 3 ? tr("Fill in the box...") : tr("Enter the answer..."));
 
     set_text_scale(8);
     const SumNumbers n = draw_column_sum_numbers(operation, difficulty);
@@ -106,7 +113,7 @@ void check_column_answer(int16_t answer, int16_t first, int16_t second, int16_t 
     const int mx = session.max_x;
     const int my = session.max_y;
     char typed[5] = {};
-    char praise[35];
+    char praise[PRAISE_SIZE];
 
     read_line_right(ex, ey, 0, 3, typed);
     gfx::settextjustify(gfx::RIGHT_TEXT, gfx::CENTER_TEXT);
@@ -118,18 +125,18 @@ void check_column_answer(int16_t answer, int16_t first, int16_t second, int16_t 
         switch (session.praise_count) {
         case 0:
             set_color_if_color(58 + pc::rand() % 6);
-            pc::say("Yes!");
-            slide_text_right(mx / 2, my / 12 * 11, mx, "Yes!");
+            pc::say(tr("Yes!"));
+            slide_text_right(mx / 2, my / 12 * 11, mx, tr("Yes!"));
             break;
         case 1:
             set_color_if_color(57 + pc::rand() % 6);
-            pc::say("Yes! Yes!");
-            gfx::outtextxy(mx / 2, my / 10 * 9, "Yes! Yes!");
+            pc::say(tr("Yes! Yes!"));
+            gfx::outtextxy(mx / 2, my / 10 * 9, tr("Yes! Yes!"));
             break;
         case 2:
             set_color_if_color(57 + pc::rand() % 6);
-            pc::say("Go! Go!");
-            slide_text_right(mx / 2, my / 12 * 11, mx, "Go! Go!");
+            pc::say(tr("Go! Go!"));
+            slide_text_right(mx / 2, my / 12 * 11, mx, tr("Go! Go!"));
             break;
         default:
             build_go_praise(praise);
@@ -147,7 +154,7 @@ void check_column_answer(int16_t answer, int16_t first, int16_t second, int16_t 
             set_color_if_color(58 + pc::rand() % 6);
             slide_text_right(mx / 2, my / 10 * 9, mx, praise);
             set_text_scale(7);
-            draw_bold_text(mx / 4, my / 2, 0, "Yes!");
+            draw_bold_text(mx / 4, my / 2, 0, tr("Yes!"));
             play_tune(climb_tune.frequencies, climb_tune.durations, 8);
             gfx::setcolor(session.fg_color);
         }
@@ -158,8 +165,8 @@ void check_column_answer(int16_t answer, int16_t first, int16_t second, int16_t 
 
     // First miss: one more try.
     set_text_scale(4);
-    gfx::outtextxy(mx / 10 * 6, my / 5 * 4, "Please try again.");
-    pc::say("Please try again.");
+    gfx::outtextxy(mx / 10 * 6, my / 5 * 4, tr("Please try again."));
+    pc::say(tr("Please try again."));
     beep(230, 40);
     wait_ms(session.speed_factor * 3);
     beep(150, 40);
@@ -167,7 +174,7 @@ void check_column_answer(int16_t answer, int16_t first, int16_t second, int16_t 
     blink_cursor_right(ex, ey, pc::WANT_NUMBER);
     set_text_scale(4);
     gfx::settextjustify(gfx::RIGHT_TEXT, gfx::CENTER_TEXT);
-    erase_text(mx / 10 * 6, my / 5 * 4, "Please try again.");
+    erase_text(mx / 10 * 6, my / 5 * 4, tr("Please try again."));
     set_text_scale(8);
     gfx::setcolor(session.fg_color);
     read_line_right(ex, ey, 0, 3, typed);
@@ -182,18 +189,18 @@ void check_column_answer(int16_t answer, int16_t first, int16_t second, int16_t 
         switch (session.praise_count) {
         case 0:
             set_color_if_color(57 + pc::rand() % 6);
-            pc::say("Yes!");
-            slide_text_right(mx / 2, my / 12 * 11, mx, "Yes!");
+            pc::say(tr("Yes!"));
+            slide_text_right(mx / 2, my / 12 * 11, mx, tr("Yes!"));
             break;
         case 1:
             set_color_if_color(57 + pc::rand() % 6);
-            pc::say("Yes! Yes!");
-            gfx::outtextxy(mx / 2, my / 10 * 9, "Yes! Yes!");
+            pc::say(tr("Yes! Yes!"));
+            gfx::outtextxy(mx / 2, my / 10 * 9, tr("Yes! Yes!"));
             break;
         case 2:
             set_color_if_color(57 + pc::rand() % 6);
-            pc::say("Yes! Yes!");
-            slide_text_right(mx / 2, my / 12 * 11, mx, "Yes! Yes!");
+            pc::say(tr("Yes! Yes!"));
+            slide_text_right(mx / 2, my / 12 * 11, mx, tr("Yes! Yes!"));
             break;
         default:
             build_go_praise(praise);

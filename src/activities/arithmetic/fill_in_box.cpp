@@ -13,6 +13,7 @@
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/speech.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
@@ -24,10 +25,12 @@ namespace {
 // "5 plus 0 plus 7".
 enum FillInBoxSpoken { SAY_ONE_BOX, SAY_ONES_BOX, SAY_TENS_BOX, SAY_GOT_IT };
 const char* const fill_in_box_spoken[] = {
-    "{1} equals? Fill in the box.",
-    "{1} equals? Fill in the ones box first.",
-    "Now fill in the tens box.",
-    "You got it!",
+    // TRANSLATORS: read aloud: {1} is the sum as it is said, "5 plus 0 plus 7".
+    N_("{1} equals? Fill in the box."),
+    // TRANSLATORS: read aloud: {1} is the sum as it is said, "5 plus 0 plus 7".
+    N_("{1} equals? Fill in the ones box first."),
+    N_("Now fill in the tens box."),
+    N_("You got it!"),
 };
 
 // The question of the sum of the numbers shown, top to bottom.
@@ -42,7 +45,7 @@ void ask_fill_in_box(const int16_t* numbers, int count, bool tens) {
             std::snprintf(piece, sizeof piece, " %s %d", spoken_sign(1), numbers[i]);
         std::strncat(sum, piece, sizeof sum - 1 - std::strlen(sum));
     }
-    ask_spoken(fill_in_box_spoken[tens ? SAY_ONES_BOX : SAY_ONE_BOX], sum);
+    ask_spoken(tr(fill_in_box_spoken[tens ? SAY_ONES_BOX : SAY_ONE_BOX]), sum);
 }
 
 void erase_text(int x, int y, const char* text) {
@@ -75,7 +78,8 @@ void read_digit_at(int x, int y, char* typed, bool tens) {
     gfx::setcolor(colour);
     if (refused) {
         set_text_scale(3);
-        erase_text(session.max_x / 2, session.max_y / 10 * 9, "Enter one digit only!");
+        // The entry's own message, drawn out in black.
+        erase_text(session.max_x / 2, session.max_y / 10 * 9, tr("Enter one digit only!"));
         gfx::setcolor(colour);
         set_text_scale(6);
     }
@@ -86,11 +90,11 @@ void flash_yes(int colour) {
     const int mx = session.max_x;
     const int my = session.max_y;
     set_color_if_color(colour);
-    gfx::outtextxy(mx / 5, my / 12 * 11, "Yes!");
-    pc::say("Yes!");
+    gfx::outtextxy(mx / 5, my / 12 * 11, tr("Yes!"));
+    pc::say(tr("Yes!"));
     beep(880, 40);
     wait_ms(session.speed_factor * 10);
-    erase_text(mx / 5, my / 12 * 11, "Yes!");
+    erase_text(mx / 5, my / 12 * 11, tr("Yes!"));
 }
 
 void say_try_again() {
@@ -98,8 +102,8 @@ void say_try_again() {
     const int my = session.max_y;
     beep(187, 40);
     set_text_scale(3);
-    gfx::outtextxy(mx / 5, my / 12 * 11, "Please try again.");
-    pc::say("Please try again.");
+    gfx::outtextxy(mx / 5, my / 12 * 11, tr("Please try again."));
+    pc::say(tr("Please try again."));
     set_text_scale(6);
 }
 
@@ -107,7 +111,7 @@ void unsay_try_again() {
     const int mx = session.max_x;
     const int my = session.max_y;
     set_text_scale(3);
-    erase_text(mx / 5, my / 12 * 11, "Please try again.");
+    erase_text(mx / 5, my / 12 * 11, tr("Please try again."));
     set_text_scale(6);
 }
 
@@ -156,10 +160,12 @@ bool play_fill_in_box(int addends) {
     draw_answer_boxes(ux, uy, sum > 9);
     if (sum > 9) {
         gfx::setcolor(session.fg_color);
-        gfx::outtextxy(mx / 40 * 9, y_ans, "Fill in the boxes...");
+        // TRANSLATORS: left of the answer boxes, which stand at about half the screen's
+        // width.
+        gfx::outtextxy(mx / 40 * 9, y_ans, tr("Fill in the boxes..."));
     } else {
         gfx::setcolor(session.fg_color);
-        gfx::outtextxy(mx / 40 * 9, y_ans, "Fill in the box...");
+        gfx::outtextxy(mx / 40 * 9, y_ans, tr("Fill in the box..."));
     }
 
     gfx::setlinestyle(gfx::SOLID_LINE, 0, 3);
@@ -194,7 +200,7 @@ bool play_fill_in_box(int addends) {
     if (sum <= 9) return true;
 
     // The tens digit.
-    ask_spoken(fill_in_box_spoken[SAY_TENS_BOX]);
+    ask_spoken(tr(fill_in_box_spoken[SAY_TENS_BOX]));
     set_text_scale(6);
     read_digit_at(x_tens_entry, y_ans, typed, true);
     if (!typed_answer_is(typed, tens)) {
@@ -212,8 +218,8 @@ bool play_fill_in_box(int addends) {
     draw_bold_text(x_tens, four ? uy * 3 - uy / 2 : uy * 6 - uy / 2, 0, typed);  // the carried ten
     set_text_scale(4);
     set_color_if_color(57 + pc::rand() % 6);
-    gfx::outtextxy(mx / 5, my / 12 * 11, "You got it!");
-    say_spoken(fill_in_box_spoken[SAY_GOT_IT]);
+    gfx::outtextxy(mx / 5, my / 12 * 11, tr("You got it!"));
+    say_spoken(tr(fill_in_box_spoken[SAY_GOT_IT]));
     wait_ms(session.speed_factor * 30);
     gfx::setcolor(session.fg_color);
     return true;

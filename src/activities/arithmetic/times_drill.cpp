@@ -9,6 +9,7 @@
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "shell/session_state.h"
@@ -62,9 +63,13 @@ namespace {
 // is {1} times {2} equals {3}.
 enum TimesDrillSpoken { SAY_CHOOSE_TABLE, SAY_PRESS_AGAIN, SAY_TABLE_LINE };
 const char* const times_drill_spoken[] = {
-    "Which times table? Press 1, 2, 3, 4, or 5.",
-    "Press {1} again, or Q to quit.",
-    "{1} times {2} equals {3}.",
+    N_("Which times table? Press 1, 2, 3, 4, or 5."),
+    // TRANSLATORS: read aloud: {1} is the table's number, the key to press; Q stays the key
+    // Q.
+    N_("Press {1} again, or Q to quit."),
+    // TRANSLATORS: read aloud: a line of the times table, {1} times {2} (the table's number)
+    // equals {3}.
+    N_("{1} times {2} equals {3}."),
 };
 
 } // namespace
@@ -76,8 +81,8 @@ void run_times_drill() {
     draw_title_tab(58);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
     set_text_scale(4);
-    gfx::outtextxy(mx / 2, my / 3, "Press 1, 2, 3, 4, or 5");
-    ask_spoken(times_drill_spoken[SAY_CHOOSE_TABLE]);
+    gfx::outtextxy(mx / 2, my / 3, tr("Press 1, 2, 3, 4, or 5"));
+    ask_spoken(tr(times_drill_spoken[SAY_CHOOSE_TABLE]));
 
     pc::expect_keys(pc::want_digit(1) | pc::want_digit(2) | pc::want_digit(3) | pc::want_digit(4) | pc::want_digit(5));
     int key = pc::getch();
@@ -114,12 +119,14 @@ void drill_times_table(int n, int max_multiplier, int per_row) {
     std::snprintf(table_text, sizeof table_text, "x %d =", n);
     draw_bold_text(mx / 2 - mx / 33, my / 3, 0, table_text);
     set_text_scale(4);
-    char prompt[28];
-    std::snprintf(prompt, sizeof prompt, "Press %d again or Q to quit.", n);
-    gfx::outtextxy(mx / 2, my / 6, prompt);
     char table_number[8];
     std::snprintf(table_number, sizeof table_number, "%d", n);
-    ask_spoken(times_drill_spoken[SAY_PRESS_AGAIN], table_number);
+    char prompt[96];
+    // TRANSLATORS: one line across the top of the screen: {1} is the table's number, the key
+    // to press; Q stays the key Q.
+    compose_spoken(prompt, sizeof prompt, tr("Press {1} again or Q to quit."), table_number);
+    gfx::outtextxy(mx / 2, my / 6, prompt);
+    ask_spoken(tr(times_drill_spoken[SAY_PRESS_AGAIN]), table_number);
 
     char multiplier_text[8] = "";
     char product_text[8] = "";
@@ -154,7 +161,7 @@ void drill_times_table(int n, int max_multiplier, int per_row) {
         wait_ms(session.speed_factor * 5);
         gfx::settextjustify(gfx::LEFT_TEXT, gfx::CENTER_TEXT);
         draw_bold_text((mx / 40) * 28, my / 3, 0, product_text);
-        say_spoken(times_drill_spoken[SAY_TABLE_LINE], multiplier_text, table_number, product_text);
+        say_spoken(tr(times_drill_spoken[SAY_TABLE_LINE]), multiplier_text, table_number, product_text);
         beep(1280, 40);
         gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
 

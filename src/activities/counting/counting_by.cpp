@@ -12,6 +12,7 @@
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/speech.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -22,10 +23,14 @@ namespace {
 // What free counting says aloud.
 enum CountingBySpoken { SAY_CHOOSE_STEP, SAY_LESSON, SAY_LESSON_CHART, SAY_COUNTED };
 const char* const counting_by_spoken[] = {
-    "Enter a number from 1 to 20 that you want to count by, and press Enter.",
-    "Let's count by {1}'s.",
-    "Counting by {1}'s. Press the space bar to continue.",
-    "Counting by {1}'s. Press Esc to stop, or the space bar to count again.",
+    N_("Enter a number from 1 to 20 that you want to count by, and press Enter."),
+    // TRANSLATORS: also written above the first eleven numbers counted by; {1} is the number
+    // counted by, 1 to 20.
+    N_("Let's count by {1}'s."),
+    // TRANSLATORS: read aloud; {1} is the number counted by.
+    N_("Counting by {1}'s. Press the space bar to continue."),
+    // TRANSLATORS: read aloud; {1} is the number counted by.
+    N_("Counting by {1}'s. Press Esc to stop, or the space bar to count again."),
 };
 
 // Cell size of the hundred chart, which stands from three cells in to
@@ -33,9 +38,18 @@ const char* const counting_by_spoken[] = {
 int chart_cell_width() { return session.max_x / 14; }
 int chart_cell_height() { return session.max_y / 10; }
 
-void write_lines(const char* const* lines, int count, int first_row) {
-    for (int i = 0; i < count; ++i)
-        gfx::outtextxy(session.unit_x, session.unit_y * (first_row + i), lines[i]);
+// A text of several lines ("\n" between them), one line a row from
+// first_row down, each centred on unit_x. The lines are one text so that a
+// language breaks its sentence where its own words allow.
+void write_lines(const char* text, int first_row) {
+    for (int row = first_row; *text; ++row) {
+        const char* end = std::strchr(text, '\n');
+        const size_t length = end ? static_cast<size_t>(end - text) : std::strlen(text);
+        char line[64];
+        std::snprintf(line, sizeof line, "%.*s", static_cast<int>(length), text);
+        gfx::outtextxy(session.unit_x, session.unit_y * row, line);
+        text += end ? length + 1 : length;
+    }
 }
 
 // The strip left of the chart, where the question and the chosen number stand.
@@ -61,10 +75,10 @@ void run_counting_lesson(int16_t step) {
     }
     char step_text[NUMBER_TEXT_SIZE];
     number_text(step, step_text);
-    std::strcpy(text, "Let's count by ");
-    std::strcat(text, step_text);
-    std::strcat(text, "'s.");
-    gfx::outtextxy(ux * 6, uy * 2 - uy / 2, text);
+    // The sentence written above the numbers is also the one said.
+    char sentence[SPOKEN_SIZE];
+    compose_spoken(sentence, sizeof sentence, tr(counting_by_spoken[SAY_LESSON]), step_text);
+    gfx::outtextxy(ux * 6, uy * 2 - uy / 2, sentence);
 
     for (int i = 0; i <= 10; ++i) {
         const int cell_x = (i + 1) * ux - ux / 2;
@@ -75,14 +89,14 @@ void run_counting_lesson(int16_t step) {
         invert_cell(cell_x, cell_y);
     }
     wait_ms(session.speed_factor * 30);
-    char sentence[SPOKEN_SIZE];
-    compose_spoken(sentence, sizeof sentence, counting_by_spoken[SAY_LESSON], step_text);
     wait_space_bar(3, sentence);
     if (step == 1) return;
 
     gfx::clearviewport();
     session.unit_x = static_cast<int16_t>(session.max_x / 9);
-    gfx::outtextxy(session.unit_x, session.unit_y, "Counting by");
+    // TRANSLATORS: a heading over the number counted by, written below it in big digits,
+    // in the strip left of the hundred chart: about 10 letters.
+    gfx::outtextxy(session.unit_x, session.unit_y, tr("Counting by"));
     set_text_scale(5);
     gfx::outtextxy(session.unit_x, session.unit_y * 2, step_text);
     set_text_scale(3);
@@ -93,9 +107,10 @@ void run_counting_lesson(int16_t step) {
     session.unit_x = static_cast<int16_t>(session.max_x / 9);
     set_text_scale(3);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
-    static const char* const continue_lines[] = {"(Press", "space-bar", "to", "continue)"};
-    write_lines(continue_lines, 4, 6);
-    ask_spoken(counting_by_spoken[SAY_LESSON_CHART], step_text);
+    // TRANSLATORS: lines of the narrow strip left of the hundred chart, about 10 letters
+    // each: break the lines with \n where they fit.
+    write_lines(tr("(Press\nspace-bar\nto\ncontinue)"), 6);
+    ask_spoken(tr(counting_by_spoken[SAY_LESSON_CHART]), step_text);
     session.unit_x = static_cast<int16_t>(session.max_x / 2);
     pc::expect_keys(pc::WANT_SPACE | pc::WANT_ANY);
     pc::getch();
@@ -116,10 +131,10 @@ void count_by_chosen_number() {
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
     set_text_scale(3);
     clear_left_strip();
-    static const char* const question_lines[] = {"Enter", "a number", "( 1 - 20 )", "you want",
-                                                 "to count by:"};
-    write_lines(question_lines, 5, 4);
-    ask_spoken(counting_by_spoken[SAY_CHOOSE_STEP]);
+    // TRANSLATORS: lines of the narrow strip left of the hundred chart, about 10 letters
+    // each, above the entry of the number: break the lines with \n where they fit.
+    write_lines(tr("Enter\na number\n( 1 - 20 )\nyou want\nto count by:"), 4);
+    ask_spoken(tr(counting_by_spoken[SAY_CHOOSE_STEP]));
 
     set_text_scale(5);
     char chosen[5] = {};
@@ -134,20 +149,21 @@ void count_by_chosen_number() {
 
     clear_left_strip();
     set_text_scale(3);
-    gfx::outtextxy(session.unit_x, session.unit_y, "Counting by");
+    gfx::outtextxy(session.unit_x, session.unit_y, tr("Counting by"));
     set_text_scale(5);
     gfx::outtextxy(session.unit_x, session.unit_y * 2, chosen);
     mark_multiples(static_cast<int16_t>(value));
 
     set_text_scale(3);
     session.unit_x = static_cast<int16_t>(session.max_x / 9);
-    static const char* const again_lines[] = {"(Press Esc", "or use", "space-bar", "to count", "again.)"};
-    write_lines(again_lines, 5, 4);
+    // TRANSLATORS: lines of the narrow strip left of the hundred chart, about 10 letters
+    // each: break the lines with \n where they fit.
+    write_lines(tr("(Press Esc\nor use\nspace-bar\nto count\nagain.)"), 4);
     // The number counted by, as the chart marks it (what was typed after
     // its digits is not said).
     char counted[8];
     std::snprintf(counted, sizeof counted, "%d", value);
-    ask_spoken(counting_by_spoken[SAY_COUNTED], counted);
+    ask_spoken(tr(counting_by_spoken[SAY_COUNTED]), counted);
 }
 
 void draw_hundred_grid() {

@@ -12,6 +12,7 @@
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/speech.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
@@ -23,15 +24,19 @@ const int16_t number_pattern_steps[5] = {1, 2, 5, 10, 11};
 
 namespace {
 
-const char pattern_prompt[] = "What number comes next?";
-const char try_again_text[] = "Please try again.";
+// TRANSLATORS: written below the four numbers of a row and the answer box.
+const char* const pattern_prompt = N_("What number comes next?");
+const char* const try_again_text = N_("Please try again.");
 
 // What the number patterns say aloud: {1} is the first three numbers shown
 // ("2, 4, 6") and {2} the fourth; the hint's {1} is the step.
 enum NumberPatternSpoken { SAY_PATTERN, SAY_HINT };
 const char* const number_pattern_spoken[] = {
-    "{1}, {2}. What number comes next?",
-    "Counting by {1}'s. {1} between each.",
+    // TRANSLATORS: read aloud: {1} is the first three numbers of the row ("2, 4, 6"), {2}
+    // the fourth.
+    N_("{1}, {2}. What number comes next?"),
+    // TRANSLATORS: read aloud after two misses: {1} is the step between the numbers.
+    N_("Counting by {1}'s. {1} between each."),
 };
 
 int16_t counting_level() { return current_record().progress[SLOT_COUNTING].level; }
@@ -114,11 +119,12 @@ void ask_number_pattern(int16_t first, int16_t step_a, int16_t step_b) {
     }
     draw_answer_box();
     set_text_scale(4);
-    gfx::outtextxy(ux * 5, uy * 9, pattern_prompt);
+    gfx::outtextxy(ux * 5, uy * 9, tr(pattern_prompt));
     if (pc::speech_on()) {
-        char shown[40];
-        compose_spoken(shown, sizeof shown, "{1}, {2}, {3}", term_texts[0], term_texts[1], term_texts[2]);
-        ask_spoken(number_pattern_spoken[SAY_PATTERN], shown, term_texts[3]);
+        char shown[64];
+        // TRANSLATORS: read aloud: the first three numbers of a row, as a list.
+        compose_spoken(shown, sizeof shown, tr("{1}, {2}, {3}"), term_texts[0], term_texts[1], term_texts[2]);
+        ask_spoken(tr(number_pattern_spoken[SAY_PATTERN]), shown, term_texts[3]);
     }
 
     // First try.
@@ -130,7 +136,7 @@ void ask_number_pattern(int16_t first, int16_t step_a, int16_t step_b) {
         praise_right_answer(answer);
         set_text_scale(4);
         gfx::setcolor(0);
-        gfx::outtextxy(ux * 5, uy * 9, pattern_prompt);
+        gfx::outtextxy(ux * 5, uy * 9, tr(pattern_prompt));
         gfx::setcolor(session.fg_color);
         show_pattern_yes(ux * 10 - ux / 3, uy * 5 + uy / 4);
         wait_ms(session.speed_factor * 30);
@@ -139,10 +145,10 @@ void ask_number_pattern(int16_t first, int16_t step_a, int16_t step_b) {
 
     set_text_scale(4);
     gfx::setcolor(0);
-    gfx::outtextxy(ux * 5, uy * 9, pattern_prompt);
+    gfx::outtextxy(ux * 5, uy * 9, tr(pattern_prompt));
     gfx::setcolor(session.fg_color);
-    gfx::outtextxy(ux * 5, uy * 8, try_again_text);
-    pc::say(try_again_text);
+    gfx::outtextxy(ux * 5, uy * 8, tr(try_again_text));
+    pc::say(tr(try_again_text));
     beep(320, 40);
     set_text_scale(8);
     gfx::setcolor(0);
@@ -163,8 +169,8 @@ void ask_number_pattern(int16_t first, int16_t step_a, int16_t step_b) {
 
     set_text_scale(4);
     gfx::setcolor(0);
-    gfx::outtextxy(ux * 5, uy * 8, try_again_text);
-    gfx::outtextxy(ux * 5, uy * 9, pattern_prompt);
+    gfx::outtextxy(ux * 5, uy * 8, tr(try_again_text));
+    gfx::outtextxy(ux * 5, uy * 9, tr(pattern_prompt));
     gfx::setcolor(session.fg_color);
     show_step_hint(step_a, step_b);
     wait_ms(session.speed_factor * 40);
@@ -188,8 +194,8 @@ void show_pattern_yes(int x, int y) {
     }
     set_color_if_color(58 + pc::rand() % 6);
     set_text_scale(8);
-    draw_bold_text(ux * 8 - ux / 8, uy * 4 + uy / 8, 0, "Yes!");
-    pc::say("Yes!");
+    draw_bold_text(ux * 8 - ux / 8, uy * 4 + uy / 8, 0, tr("Yes!"));
+    pc::say(tr("Yes!"));
     for (int frequency = 320; frequency < 1800; frequency += 40) beep(frequency, 10);
     gfx::setcolor(session.fg_color);
 }
@@ -216,15 +222,15 @@ void show_step_hint(int16_t step_a, int16_t step_b) {
     gfx::outtextxy(6 * ux, label_y, a_text);
 
     set_text_scale(4);
-    char line[32];
-    std::strcpy(line, "Counting by ");
-    std::strcat(line, a_text);
-    std::strcat(line, "'s");
+    char line[96];
+    // TRANSLATORS: the hint's first line, above the hops between the numbers: {1} is the
+    // step.
+    compose_spoken(line, sizeof line, tr("Counting by {1}'s"), a_text);
     gfx::outtextxy(ux * 5, uy * 2, line);
-    std::strcpy(line, a_text);
-    std::strcat(line, " between each.");
+    // TRANSLATORS: the hint's second line: {1} is the step between each two numbers.
+    compose_spoken(line, sizeof line, tr("{1} between each."), a_text);
     gfx::outtextxy(ux * 5, uy * 4, line);
-    say_spoken(number_pattern_spoken[SAY_HINT], a_text);
+    say_spoken(tr(number_pattern_spoken[SAY_HINT]), a_text);
     set_text_scale(6);
 }
 

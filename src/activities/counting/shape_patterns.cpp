@@ -12,6 +12,7 @@
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/speech.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -20,11 +21,13 @@
 
 namespace {
 
-const char shape_question[] = "Which shape comes next?";
-const char choose_prompt[] = "Press space-bar to change, Enter to select.";
-const char try_again_text[] = "Please try again.";
+const char* const shape_question = N_("Which shape comes next?");
+// TRANSLATORS: one line across the screen, below the shapes.
+const char* const choose_prompt = N_("Press space-bar to change, Enter to select.");
+const char* const try_again_text = N_("Please try again.");
 // The question read aloud, with the keys the prompt line shows.
-const char shape_question_spoken[] = "Which shape comes next? Press the space bar to change it, and Enter to choose.";
+const char* const shape_question_spoken =
+    N_("Which shape comes next? Press the space bar to change it, and Enter to choose.");
 
 } // namespace
 
@@ -66,7 +69,7 @@ void erase_prompt_line() {
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
     set_text_scale(3);
     gfx::setcolor(0);
-    gfx::outtextxy(session.max_x / 2, session.max_y / 10 * 8, choose_prompt);
+    gfx::outtextxy(session.max_x / 2, session.max_y / 10 * 8, tr(choose_prompt));
     gfx::setcolor(session.fg_color);
 }
 
@@ -120,7 +123,7 @@ void run_shape_pattern(int level) {
     draw_title_tab(57);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
     set_text_scale(4);
-    gfx::outtextxy(session.max_x / 2, session.max_y / 5, shape_question);
+    gfx::outtextxy(session.max_x / 2, session.max_y / 5, tr(shape_question));
 
     const ShapeRow row = build_shape_row(level, s);
     const int n = row.count;
@@ -138,8 +141,8 @@ void run_shape_pattern(int level) {
 
     set_text_scale(3);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
-    gfx::outtextxy(session.max_x / 2, session.max_y / 10 * 8, choose_prompt);
-    ask_spoken(shape_question_spoken);
+    gfx::outtextxy(session.max_x / 2, session.max_y / 10 * 8, tr(choose_prompt));
+    ask_spoken(tr(shape_question_spoken));
     set_text_scale(4);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::BOTTOM_TEXT);
     blink_cursor_until_key(x + size / 2, y0 - size / 10, pc::WANT_SPACE | pc::WANT_ENTER);
@@ -160,11 +163,11 @@ void run_shape_pattern(int level) {
     chosen_wrong_sound();
     set_text_scale(4);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::BOTTOM_TEXT);
-    gfx::outtextxy(session.max_x / 2, session.max_y / 20 * 19, try_again_text);
-    pc::say(try_again_text);
+    gfx::outtextxy(session.max_x / 2, session.max_y / 20 * 19, tr(try_again_text));
+    pc::say(tr(try_again_text));
     blink_cursor_until_key(x + size / 2, y0 - size / 10, pc::WANT_SPACE | pc::WANT_ENTER);
     gfx::setcolor(0);
-    gfx::outtextxy(session.max_x / 2, session.max_y / 20 * 19, try_again_text);
+    gfx::outtextxy(session.max_x / 2, session.max_y / 20 * 19, tr(try_again_text));
     gfx::setcolor(session.fg_color);
     ++session.current_shape;
 
@@ -177,8 +180,8 @@ void run_shape_pattern(int level) {
         draw_pattern_shape(x, y0, size, n - 1, n);
         set_text_scale(5);
         set_color_if_color(pc::rand() % 6 + 57);
-        gfx::outtextxy(session.max_x / 2, session.max_y / 12 * 9, "Yes!");
-        pc::say("Yes!");
+        gfx::outtextxy(session.max_x / 2, session.max_y / 12 * 9, tr("Yes!"));
+        pc::say(tr("Yes!"));
         gfx::setcolor(session.fg_color);
         wait_ms(session.speed_factor * 30);
         wait_space_bar(3);

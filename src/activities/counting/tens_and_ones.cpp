@@ -9,6 +9,7 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "language/language.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "shell/session_state.h"
@@ -54,11 +55,15 @@ void show_tens_and_ones(int count_limit, int x, int y) {
     gfx::line(x - 2 * p - p / 2, y + 2 * q + q / 2, x + 2 * p + p / 2, y + 2 * q + q / 2);
 
     set_text_scale(5);
-    gfx::outtextxy(session.max_x / 2, session.max_y / 6, "Tens and Ones");
+    gfx::outtextxy(session.max_x / 2, session.max_y / 6, tr("Tens and Ones"));
     set_color_if_color(60);
-    gfx::outtextxy(x - p - p / 3, y + q, "Tens");
+    // TRANSLATORS: the heading of the tens digit's column, left of a dashed line; the
+    // column is about a tenth of the screen wide.
+    gfx::outtextxy(x - p - p / 3, y + q, tr("Tens"));
     gfx::setcolor(session.fg_color);
-    gfx::outtextxy(x + p + p / 3, y + q, "Ones");
+    // TRANSLATORS: the heading of the ones digit's column, right of a dashed line; the
+    // column is about a tenth of the screen wide.
+    gfx::outtextxy(x + p + p / 3, y + q, tr("Ones"));
     wait_ms(session.speed_factor * 20);
 
     set_text_scale(9);

@@ -11,6 +11,7 @@
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/speech.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -21,13 +22,24 @@ namespace {
 constexpr int KEY_ESC = 27;
 constexpr int PIE_RADIUS = 100;
 
-// What Cut the Pie says aloud; {1} is the name of one piece.
-enum CutThePieSpoken { SAY_HOW_MANY, SAY_PIECE };
+// What Cut the Pie says aloud: the question, then one piece of the pie as
+// it is cut into 2 to 9 pieces. Each piece is a whole sentence, so that a
+// language whose words agree with the piece's name says it its own way.
+enum CutThePieSpoken { SAY_HOW_MANY };
 const char* const cut_the_pie_spoken[] = {
-    "How many pieces? Press 2 to 9, or Escape to stop.",
-    "One {1} of the pie.",
+    N_("How many pieces? Press 2 to 9, or Escape to stop."),
 };
-const char* const piece_names[8] = {"half", "third", "quarter", "fifth", "sixth", "seventh", "eighth", "ninth"};
+const char* const piece_sentences[8] = {
+    // TRANSLATORS: read aloud as the pie is cut into 2 to 9 pieces, one of them shaded.
+    N_("One half of the pie."),
+    N_("One third of the pie."),
+    N_("One quarter of the pie."),
+    N_("One fifth of the pie."),
+    N_("One sixth of the pie."),
+    N_("One seventh of the pie."),
+    N_("One eighth of the pie."),
+    N_("One ninth of the pie."),
+};
 
 bool is_pie_digit(int key) { return key >= '2' && key <= '9'; }
 
@@ -55,12 +67,13 @@ void run_cut_the_pie() {
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
 
     set_text_scale(7);
-    draw_bold_text(max_x / 3 * 2, max_y / 12, 0, "Cut the Pie");
+    draw_bold_text(max_x / 3 * 2, max_y / 12, 0, tr("Cut the Pie"));
     set_text_scale(4);
-    gfx::outtextxy(max_x / 4, max_y / 12 * 3, "How many pieces?");
+    // TRANSLATORS: in the left half of the screen, beside the pie.
+    gfx::outtextxy(max_x / 4, max_y / 12 * 3, tr("How many pieces?"));
     set_text_scale(3);
     gfx::outtextxy(max_x / 4, max_y / 3 + max_y / 50, "( 2 - 9 )");
-    gfx::outtextxy(max_x / 2, max_y / 12 * 11, "Press 2-9 for more, or Esc to exit.");
+    gfx::outtextxy(max_x / 2, max_y / 12 * 11, tr("Press 2-9 for more, or Esc to exit."));
 
     // The whole pie, uncut.
     const int px = max_x / 3 * 2;
@@ -71,7 +84,7 @@ void run_cut_the_pie() {
     gfx::circle(px, py, PIE_RADIUS);
     gfx::setcolor(session.fg_color);
 
-    ask_spoken(cut_the_pie_spoken[SAY_HOW_MANY]);
+    ask_spoken(tr(cut_the_pie_spoken[SAY_HOW_MANY]));
     set_text_scale(5);
     blink_cursor_until_key(px, py, (pc::WANT_DIGITS & ~(pc::want_digit(0) | pc::want_digit(1))) | pc::WANT_ESC);
     session.unit_x = static_cast<int16_t>(max_x / 20);
@@ -104,8 +117,10 @@ void run_cut_the_pie() {
         draw_fraction_label(4, 7, "1", previous);
 
         set_text_scale(4);
-        gfx::outtextxy(max_x / 4, max_y / 12 * 9, "of the pie.");
-        say_spoken(cut_the_pie_spoken[SAY_PIECE], piece_names[pieces - 2]);
+        // TRANSLATORS: written under the fraction 1 over 2 to 9 (the shaded piece), so that
+        // they read together: "1/5 of the pie."; in the left half of the screen.
+        gfx::outtextxy(max_x / 4, max_y / 12 * 9, tr("of the pie."));
+        say_spoken(tr(piece_sentences[pieces - 2]));
         beep(880, 40);
         wait_ms(session.speed_factor);
         beep(1040, 40);

@@ -6,11 +6,14 @@
 #include "activities/time_fractions/time_fractions.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/speech.h"
 #include "platform/graphics.h"
 #include "shell/session_state.h"
@@ -24,9 +27,10 @@ using gfx::CENTER_TEXT;
 // each later page's fraction by its name; each with the key that goes on.
 enum FractionSpoken { SAY_FRACTION_NAME, SAY_CHART, SAY_HALVES_AND_QUARTERS };
 const char* const fraction_spoken[] = {
-    "{1}.",
-    "One whole, one half, one quarter, one eighth.",
-    "One whole is two halves. One whole is four quarters.",
+    // TRANSLATORS: read aloud: {1} is a fraction's name ("One Quarter") as its page shows it.
+    N_("{1}."),
+    N_("One whole, one half, one quarter, one eighth."),
+    N_("One whole is two halves. One whole is four quarters."),
 };
 
 void wait_tenths(int k) { wait_ms(session.speed_factor * k); }
@@ -65,6 +69,25 @@ void texts_at(const Point (&points)[N], const char* text) {
     for (const Point& p : points) gfx::outtextxy(p.x, p.y, text);
 }
 
+// A text of one or more lines ("\n" between them), `pitch` apart, centred
+// as a block on y. The lines are one text so that a language breaks its
+// words where it needs to.
+void lines_centred_at(int x, int y, int pitch, const char* text) {
+    int count = 1;
+    for (const char* c = text; *c; ++c)
+        if (*c == '\n') ++count;
+    int line_y = y - (count - 1) * pitch / 2;
+    while (*text) {
+        const char* end = std::strchr(text, '\n');
+        const size_t length = end ? static_cast<size_t>(end - text) : std::strlen(text);
+        char line[64];
+        std::snprintf(line, sizeof line, "%.*s", static_cast<int>(length), text);
+        gfx::outtextxy(x, line_y, line);
+        line_y += pitch;
+        text += end ? length + 1 : length;
+    }
+}
+
 } // namespace
 
 void run_fractions() {
@@ -77,10 +100,11 @@ void run_fractions() {
     draw_title_tab(3);
     show_halves_and_quarters();
 
-    show_fraction_page(1, 4, "One Quarter", "1", "4");
-    show_fraction_page(1, 3, "One Third", "1", "3");
-    show_fraction_page(1, 2, "One Half", "1", "2");
-    show_fraction_page(3, 4, "Three Quarters", "3", "4");
+    // TRANSLATORS: a fraction's name above its label, in the right part of the screen.
+    show_fraction_page(1, 4, tr("One Quarter"), "1", "4");
+    show_fraction_page(1, 3, tr("One Third"), "1", "3");
+    show_fraction_page(1, 2, tr("One Half"), "1", "2");
+    show_fraction_page(3, 4, tr("Three Quarters"), "3", "4");
 
     run_cut_the_pie();
 }
@@ -101,7 +125,7 @@ void show_fraction_page(int numerator, int denominator, const char* name, const 
     set_text_scale(7);
     draw_fraction_label(6, 6, numerator_text, denominator_text);
     char sentence[SPOKEN_SIZE];
-    compose_spoken(sentence, sizeof sentence, fraction_spoken[SAY_FRACTION_NAME], name);
+    compose_spoken(sentence, sizeof sentence, tr(fraction_spoken[SAY_FRACTION_NAME]), name);
     wait_space_bar(3, sentence);
 }
 
@@ -130,7 +154,9 @@ void show_fraction_chart() {
     gfx::rectangle(5 * u, 4 * v, 9 * u, 8 * v);
     gfx::setcolor(session.fg_color);
     set_text_scale(4);
-    gfx::outtextxy(session.max_x / 2, 6 * v, "one whole");
+    // TRANSLATORS: the fraction chart's names, each in the middle of the screen between a
+    // square and a circle (about a third of the screen's width).
+    gfx::outtextxy(session.max_x / 2, 6 * v, tr("one whole"));
     wait_tenths(30);
     draw_fraction_label(2, 6, "1", "1");
     draw_fraction_label(28, 6, "1", "1");
@@ -155,7 +181,7 @@ void show_fraction_chart() {
     gfx::setfillstyle(gfx::EMPTY_FILL, 0);
     gfx::pieslice(24 * u, 12 * v - v / 4, 270, 89, 2 * u);
     gfx::setcolor(session.fg_color);
-    gfx::outtextxy(session.max_x / 2, 11 * v, "one half");
+    gfx::outtextxy(session.max_x / 2, 11 * v, tr("one half"));
     wait_tenths(30);
     draw_fraction_label(3, 11, "1", "2");
     draw_fraction_label(27, 11, "1", "2");
@@ -180,7 +206,7 @@ void show_fraction_chart() {
     gfx::rectangle(7 * u, 16 * v - v / 2, 9 * u, 18 * v - v / 2);
     gfx::pieslice(24 * u, 15 * v, 180, 270, 2 * u);
     gfx::setcolor(session.fg_color);
-    gfx::outtextxy(session.max_x / 2, 16 * v, "one quarter");
+    gfx::outtextxy(session.max_x / 2, 16 * v, tr("one quarter"));
     wait_tenths(30);
     draw_fraction_label(4, 16, "1", "4");
     draw_fraction_label(26, 16, "1", "4");
@@ -204,14 +230,14 @@ void show_fraction_chart() {
     gfx::rectangle(8 * u, 20 * v - v / 2, 9 * u, 22 * v - v / 2);
     gfx::pieslice(24 * u, 19 * v, 225, 270, 2 * u);
     gfx::setcolor(session.fg_color);
-    gfx::outtextxy(session.max_x / 2, 20 * v, "one eighth");
+    gfx::outtextxy(session.max_x / 2, 20 * v, tr("one eighth"));
     wait_tenths(30);
     draw_fraction_label(5, 20, "1", "8");
     draw_fraction_label(25, 20, "1", "8");
     wait_tenths(40);
 
     set_page_units();
-    wait_space_bar(3, fraction_spoken[SAY_CHART]);
+    wait_space_bar(3, tr(fraction_spoken[SAY_CHART]));
 }
 
 void show_halves_and_quarters() {
@@ -230,18 +256,15 @@ void show_halves_and_quarters() {
     gfx::setcolor(session.fg_color);
 
     set_text_scale(4);
-    const Point ones[] = {{8 * u, 13 * v - v / 2}, {24 * u, 13 * v - v / 2}};
-    const Point wholes[] = {{8 * u, 15 * v - v / 2}, {24 * u, 15 * v - v / 2}};
-    gfx::outtextxy(ones[0].x, ones[0].y, "one");
-    gfx::outtextxy(wholes[0].x, wholes[0].y, "whole");
-    gfx::outtextxy(ones[1].x, ones[1].y, "one");
-    gfx::outtextxy(wholes[1].x, wholes[1].y, "whole");
+    // "one" above "whole" in the middle of each shape, two units apart.
+    const Point middles[] = {{8 * u, 14 * v - v / 2}, {24 * u, 14 * v - v / 2}};
+    // TRANSLATORS: in the middle of a circle and of a square, about 8 letters wide: break the
+    // lines with \n.
+    const char* const one_whole = tr("one\nwhole");
+    for (const Point& p : middles) lines_centred_at(p.x, p.y, 2 * v, one_whole);
     wait_tenths(30);
     gfx::setcolor(0);
-    gfx::outtextxy(ones[0].x, ones[0].y, "one");
-    gfx::outtextxy(wholes[0].x, wholes[0].y, "whole");
-    gfx::outtextxy(ones[1].x, ones[1].y, "one");
-    gfx::outtextxy(wholes[1].x, wholes[1].y, "whole");
+    for (const Point& p : middles) lines_centred_at(p.x, p.y, 2 * v, one_whole);
     gfx::setcolor(session.fg_color);
 
     // The cut across both.
@@ -317,5 +340,5 @@ void show_halves_and_quarters() {
 
     wait_tenths(30);
     set_page_units();
-    wait_space_bar(3, fraction_spoken[SAY_HALVES_AND_QUARTERS]);
+    wait_space_bar(3, tr(fraction_spoken[SAY_HALVES_AND_QUARTERS]));
 }

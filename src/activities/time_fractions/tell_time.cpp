@@ -3,7 +3,6 @@
 // and the child types the hours and the minutes; the clock demonstration
 // that walks through every hour and quarter hour; the offer to see it.
 #include "activities/time_fractions/clock.h"
-#include "activities/time_fractions/tell_time.h"
 #include "activities/time_fractions/time_fractions.h"
 
 #include <cstdint>
@@ -15,18 +14,57 @@
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/speech.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
 #include "shell/session_state.h"
 
-const char hour_words[12][7] = {"One", "Two", "Three", "Four", "Five", "Six",
-                                "Seven", "Eight", "Nine", "Ten", "Eleven", "Twelve"};
-
-const char time_suffixes[4][12] = {" O'clock", "-fifteen", "-thirty", "-forty-five"};
-
 namespace {
+
+// The word of an hour, 1 to 12, as the time in words says it; "" for
+// another number.
+const char* hour_word(int hour) {
+    switch (hour) {
+    // TRANSLATORS: an hour as the time in words says it, in the patterns of the quarter
+    // hours ("{1} O'clock", "{1}-fifteen").
+    case 1: return tr_context("hour", "One");
+    case 2: return tr_context("hour", "Two");
+    case 3: return tr_context("hour", "Three");
+    case 4: return tr_context("hour", "Four");
+    case 5: return tr_context("hour", "Five");
+    case 6: return tr_context("hour", "Six");
+    case 7: return tr_context("hour", "Seven");
+    case 8: return tr_context("hour", "Eight");
+    case 9: return tr_context("hour", "Nine");
+    case 10: return tr_context("hour", "Ten");
+    case 11: return tr_context("hour", "Eleven");
+    case 12: return tr_context("hour", "Twelve");
+    default: return "";
+    }
+}
+
+// The time in words at each quarter of the hour: {1} is the hour's word, {2}
+// the next hour's, for a language that says a time as before the next hour.
+const char* const time_patterns[4] = {
+    // TRANSLATORS: a time in words, written beside the clock (in half the screen's width)
+    // and read aloud: {1} is the hour's word ("Seven"); {2}, the next hour's word ("Eight"),
+    // is there for a language that says a time as before the next hour (English does not).
+    N_("{1} O'clock"),
+    // TRANSLATORS: a time in words: {1} is the hour's word; {2}, the next hour's, is there for
+    // a language that needs it.
+    N_("{1}-fifteen"),
+    // TRANSLATORS: a time in words: {1} is the hour's word; {2}, the next hour's, is there for
+    // a language that needs it (half before the next hour).
+    N_("{1}-thirty"),
+    // TRANSLATORS: a time in words: {1} is the hour's word; {2}, the next hour's, is there for
+    // a language that needs it (a quarter to the next hour).
+    N_("{1}-forty-five"),
+};
+
+// The time in words, written and said: room for a language's longer words.
+constexpr size_t TIME_WORDS_SIZE = 64;
 
 using gfx::CENTER_TEXT;
 
@@ -37,17 +75,20 @@ enum TellTimeSpoken {
     SAY_DEMO_FIRST,
 };
 const char* const tell_time_spoken[] = {
-    "What time is it? Type the hour.",
-    "Now type the minutes.",
-    "See the clock demo? Press y for yes, or n for no.",
-    "Try again. Type the hour.",
-    "Try again. Type the minutes.",
-    "It is {1}.",
-    "{1}. Press the space bar for the next time, or Esc to stop.",
+    N_("What time is it? Type the hour."),
+    N_("Now type the minutes."),
+    // TRANSLATORS: read aloud; the keys stay y and n.
+    N_("See the clock demo? Press y for yes, or n for no."),
+    N_("Try again. Type the hour."),
+    N_("Try again. Type the minutes."),
+    // TRANSLATORS: read aloud: {1} is the time in words ("Seven-fifteen").
+    N_("It is {1}."),
+    // TRANSLATORS: read aloud: {1} is the time in words ("One O'clock").
+    N_("{1}. Press the space bar for the next time, or Esc to stop."),
 };
 
 // The minutes asked again after a wrong try: said each time, as the hour is.
-void ask_minutes_again() { ask_spoken(tell_time_spoken[SAY_MINUTES_AGAIN]); }
+void ask_minutes_again() { ask_spoken(tr(tell_time_spoken[SAY_MINUTES_AGAIN])); }
 
 constexpr int CLOCK_RADIUS = 150;
 constexpr int TUNE_NOTES_FOR_TIME = 24;
@@ -84,13 +125,12 @@ void ask_at(int x, int y, char* entry, bool redraw_boxes) {
     if (redraw_boxes) draw_answer_boxes();
 }
 
-// The hour word and the ending, e.g. "Seven-forty-five". Hours and kinds
-// outside the tables give an empty text rather than reading past them.
-void time_in_words(char (&words)[20], int hour, int time_kind) {
+// The time in words, e.g. "Seven-forty-five". Hours and kinds outside the
+// tables give an empty text rather than reading past them.
+void time_in_words(char (&words)[TIME_WORDS_SIZE], int hour, int time_kind) {
     words[0] = 0;
     if (hour < 1 || hour > 12 || time_kind < 0 || time_kind > 3) return;
-    std::strcpy(words, hour_words[hour - 1]);
-    std::strcat(words, time_suffixes[time_kind]);
+    compose_spoken(words, sizeof words, tr(time_patterns[time_kind]), hour_word(hour), hour_word(hour % 12 + 1));
 }
 
 // "00" on the hour, otherwise the minutes in decimal.
@@ -114,7 +154,8 @@ void praise_start(const TimeScreen& s, const char* typed_minutes, const char* wo
 void say_short_praise(const char* words) {
     if (!pc::speech_on()) return;
     char sentence[SPOKEN_SIZE];
-    compose_spoken(sentence, sizeof sentence, "{1}! {2}", words, "Yes!");
+    // TRANSLATORS: read aloud as a right time is praised: {1} is the time in words.
+    compose_spoken(sentence, sizeof sentence, tr("{1}! Yes!"), words);
     pc::say(sentence);
 }
 
@@ -125,8 +166,10 @@ void full_praise(const TimeScreen& s, const char* typed_minutes, const char* wor
     const int colour = pc::rand() % 6 + 57;
     set_color_if_color(colour);
     const int repeats = pc::rand() % 3 + 1;
-    char said[32];
-    compose_spoken(said, sizeof said, "{1}!", words);
+    char said[TIME_WORDS_SIZE + 16];
+    // TRANSLATORS: read aloud before the cheer as a right time is praised: {1} is the time in
+    // words.
+    compose_spoken(said, sizeof said, tr("{1}!"), words);
     cheer_marquee(session.unit_x * 6, session.unit_y * 11, 5, "pick", repeats, said);
     draw_clock_smile(clock_x(), clock_y(), CLOCK_RADIUS);
     gfx::setcolor(session.fg_color);
@@ -138,7 +181,7 @@ void full_praise(const TimeScreen& s, const char* typed_minutes, const char* wor
 void short_praise(const TimeScreen& s, const char* typed_minutes, const char* words, int colour) {
     praise_start(s, typed_minutes, words);
     set_color_if_color(colour);
-    draw_bold_text(session.unit_x * 9, session.unit_y * 11, 0, "Yes!");
+    draw_bold_text(session.unit_x * 9, session.unit_y * 11, 0, tr("Yes!"));
     say_short_praise(words);
     gfx::setcolor(session.fg_color);
     beep(1280, 40);
@@ -149,7 +192,7 @@ void short_praise(const TimeScreen& s, const char* typed_minutes, const char* wo
 // The right time in words, and the space bar: after two wrong tries.
 void wait_space_bar_at_right_time(const char* words) {
     char sentence[SPOKEN_SIZE];
-    compose_spoken(sentence, sizeof sentence, tell_time_spoken[SAY_RIGHT_TIME], words);
+    compose_spoken(sentence, sizeof sentence, tr(tell_time_spoken[SAY_RIGHT_TIME]), words);
     wait_space_bar(3, sentence);
 }
 
@@ -179,7 +222,7 @@ void draw_demo_texts(const char* digital, const char* words) {
 // `first`: the demonstration's first time, said with what the keys do.
 bool show_demo_time(int hour, int minutes, bool first) {
     char digital[24];
-    char words[20];
+    char words[TIME_WORDS_SIZE];
     if (minutes == 0) {
         std::snprintf(digital, sizeof digital, "%d:00", hour);
     } else {
@@ -188,7 +231,7 @@ bool show_demo_time(int hour, int minutes, bool first) {
     time_in_words(words, hour, minutes / 15);
     draw_demo_texts(digital, words);
     if (first)
-        ask_spoken(tell_time_spoken[SAY_DEMO_FIRST], words);
+        ask_spoken(tr(tell_time_spoken[SAY_DEMO_FIRST]), words);
     else
         pc::say(words);
     pc::expect_keys(pc::WANT_ANY | pc::WANT_ESC);
@@ -217,23 +260,23 @@ void run_tell_time(int hour, int time_kind) {
     draw_minute_hand(1, cx, cy, CLOCK_RADIUS, 3 * time_kind);
 
     gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
-    gfx::outtextxy(session.unit_x * 9, session.unit_y * 2, "Tell the Time");
+    gfx::outtextxy(session.unit_x * 9, session.unit_y * 2, tr("Tell the Time"));
     set_text_scale(8);
     draw_bold_text(session.unit_x * 9, session.unit_y * 5 - session.unit_y / 6, 0, ":");
     draw_answer_boxes();
 
     const TimeScreen s = time_screen();
-    char words[20];
+    char words[TIME_WORDS_SIZE];
     time_in_words(words, hour, time_kind);
     // One buffer for every entry of the problem: hour, then minutes.
     char entry[5] = {};
 
-    ask_spoken(tell_time_spoken[SAY_WHAT_TIME]);
+    ask_spoken(tr(tell_time_spoken[SAY_WHAT_TIME]));
     ask_at(s.hour_x, s.hour_y, entry, true);
     if (typed_number(entry) == hour) {
         draw_bold_text(s.hour_x, s.hour_y, 0, entry);
         beep(880, 40);
-        ask_spoken(tell_time_spoken[SAY_MINUTES]);
+        ask_spoken(tr(tell_time_spoken[SAY_MINUTES]));
         // Minutes right at once must be written with two digits.
         ask_at(s.minute_x, s.minute_y, entry, true);
         if (typed_number(entry) == minutes && std::strlen(entry) == 2) {
@@ -250,12 +293,12 @@ void run_tell_time(int hour, int time_kind) {
         }
     } else {
         beep(187, 40);
-        ask_spoken(tell_time_spoken[SAY_HOUR_AGAIN]);
+        ask_spoken(tr(tell_time_spoken[SAY_HOUR_AGAIN]));
         ask_at(s.hour_x, s.hour_y, entry, true);
         if (typed_number(entry) == hour) {
             draw_bold_text(s.hour_x, s.hour_y, 0, entry);
             beep(880, 40);
-            ask_spoken(tell_time_spoken[SAY_MINUTES]);
+            ask_spoken(tr(tell_time_spoken[SAY_MINUTES]));
             // After a second-try hour one digit will do for the minutes.
             ask_at(s.minute_x, s.minute_y, entry, false);
             if (typed_number(entry) == minutes && std::strlen(entry) < 3) {
@@ -302,7 +345,8 @@ void run_clock_demo() {
     draw_minute_hand(1, cx, cy, CLOCK_RADIUS, 12);
 
     set_text_scale(3);
-    gfx::outtextxy(session.max_x / 3 * 2, session.max_y / 12 * 11, "Press space-bar or Esc");
+    // TRANSLATORS: the clock demonstration's prompt, in the lower right part of the screen.
+    gfx::outtextxy(session.max_x / 3 * 2, session.max_y / 12 * 11, tr("Press space-bar or Esc"));
 
     for (int h = 1; h <= 11; ++h) {
         draw_hour_hand(1, cx, cy, CLOCK_RADIUS, h, 0);
@@ -331,9 +375,11 @@ void offer_clock_demo() {
     draw_framed_panel(max_x / 4, max_y / 10 * 3, max_x / 4 * 3, max_y / 10 * 8, gfx::INTERLEAVE_FILL, 59);
     set_text_scale(4);
     gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
-    gfx::outtextxy(max_x / 2, max_y / 10 * 4 + max_y / 20, "See Clock Demo?");
-    gfx::outtextxy(max_x / 2, max_y / 5 * 3, "y = yes    n = no");
-    ask_spoken(tell_time_spoken[SAY_DEMO_QUESTION]);
+    // TRANSLATORS: in a panel half the screen's width.
+    gfx::outtextxy(max_x / 2, max_y / 10 * 4 + max_y / 20, tr("See Clock Demo?"));
+    // TRANSLATORS: the keys stay y and n.
+    gfx::outtextxy(max_x / 2, max_y / 5 * 3, tr("y = yes    n = no"));
+    ask_spoken(tr(tell_time_spoken[SAY_DEMO_QUESTION]));
     pc::expect_keys(pc::WANT_YES_NO);
     const int key = pc::getch();
     if (key == 'y' || key == 'Y') run_clock_demo();

@@ -11,6 +11,7 @@
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/speech.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
@@ -18,8 +19,20 @@
 
 const int16_t decade_offsets[4] = {0, 10, 20, 30};
 
-const char first_try_praise[4][16] = {"Yes!", "Yes! Yes!", "Yes! Yes!", "Yes! Yes! "};
-const char second_try_praise[4][16] = {"Yes!", "Yes! Yes!", "Yes! Yes! Yes!", "Yes! Yes! Yes! "};
+const char* const first_try_praise[4] = {
+    N_("Yes!"),
+    N_("Yes! Yes!"),
+    N_("Yes! Yes!"),
+    // TRANSLATORS: the praise of the fourth right answer and on: {1} is the child's first name.
+    N_("Yes! Yes! {1} !"),
+};
+const char* const second_try_praise[4] = {
+    N_("Yes!"),
+    N_("Yes! Yes!"),
+    N_("Yes! Yes! Yes!"),
+    // TRANSLATORS: the praise of the fourth right answer and on: {1} is the child's first name.
+    N_("Yes! Yes! Yes! {1} !"),
+};
 
 namespace {
 
@@ -28,7 +41,8 @@ using gfx::CENTER_TEXT;
 // What "Which is more?" says aloud: {1} and {2} are the numbers, left to right.
 enum WhichIsMoreSpoken { SAY_WHICH_IS_MORE };
 const char* const which_is_more_spoken[] = {
-    "Which is more, {1} or {2}?",
+    // TRANSLATORS: read aloud: {1} and {2} are the two numbers, left to right.
+    N_("Which is more, {1} or {2}?"),
 };
 
 // The answer is typed at the entry point; a right or shown answer is written
@@ -43,18 +57,21 @@ int message_y() { return session.max_y / 7 * 6; }
 // Yes-words, sound and pause for a right answer. The ladder is chosen by the
 // right answers so far; from the fourth on the first name is added and the
 // set's end tune plays instead of the two beeps.
-void praise_right_answer(const char* typed, const char (&ladder)[4][16], bool second_try) {
+void praise_right_answer(const char* typed, const char* const (&ladder)[4], bool second_try) {
     ++session.set_right;
     gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
     draw_bold_text(entry_x(), answer_y(), 0, typed);
 
-    // "Yes! Yes! Yes! " + a name of up to 17 characters + " !"
-    char line[40];
+    // "Yes! Yes! Yes! " + a name of up to 17 characters + " !", or a
+    // language's longer words.
+    char line[96];
     const int16_t count = session.praise_count;
     if (count >= 3 || count < 0) {
-        std::snprintf(line, sizeof line, "%s%s !", ladder[3], session.first_name);
+        char name[sizeof session.first_name];
+        std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof name - 1), session.first_name);
+        compose_spoken(line, sizeof line, tr(ladder[3]), name);
     } else {
-        std::snprintf(line, sizeof line, "%s", ladder[count]);
+        std::snprintf(line, sizeof line, "%s", tr(ladder[count]));
     }
 
     set_text_scale(5);
@@ -136,14 +153,21 @@ void run_which_is_more(int level) {
         left = b;
         right = a;
     }
-    char problem[24];
-    std::snprintf(problem, sizeof problem, "%d  or  %d", left, right);
+    char left_text[8], right_text[8];
+    std::snprintf(left_text, sizeof left_text, "%d", left);
+    std::snprintf(right_text, sizeof right_text, "%d", right);
+    char problem[64];
+    // TRANSLATORS: the two numbers in big digits across the screen: {1} and {2} are the
+    // numbers; keep the word short.
+    compose_spoken(problem, sizeof problem, tr("{1}  or  {2}"), left_text, right_text);
 
     const int16_t max_x = session.max_x;
     const int16_t max_y = session.max_y;
     gfx::setcolor(session.fg_color);
-    gfx::outtextxy(max_x / 2, max_y / 8, "Which is more?");
-    gfx::outtextxy(max_x / 2, max_y / 20 * 13, "Answer =     ");
+    gfx::outtextxy(max_x / 2, max_y / 8, tr("Which is more?"));
+    // TRANSLATORS: centred on the screen, left of the answer box: the spaces at the end keep
+    // the box's room; keep them.
+    gfx::outtextxy(max_x / 2, max_y / 20 * 13, tr("Answer =     "));
 
     set_text_scale(8);
     draw_bold_text(max_x / 2, max_y / 3, 0, problem);
@@ -153,10 +177,7 @@ void run_which_is_more(int level) {
     gfx::rectangle(max_x / 10 * 6 - max_x / 40, max_y / 40 * 24 - max_y / 60, max_x / 10 * 7, max_y / 40 * 31);
     gfx::setcolor(session.fg_color);
 
-    char left_text[8], right_text[8];
-    std::snprintf(left_text, sizeof left_text, "%d", left);
-    std::snprintf(right_text, sizeof right_text, "%d", right);
-    ask_spoken(which_is_more_spoken[SAY_WHICH_IS_MORE], left_text, right_text);
+    ask_spoken(tr(which_is_more_spoken[SAY_WHICH_IS_MORE]), left_text, right_text);
     blink_cursor_until_key(entry_x(), entry_y(), pc::WANT_NUMBER);
     check_which_is_more(larger, left, right);
 }
@@ -176,8 +197,8 @@ void check_which_is_more(int answer, int left, int right) {
 
     set_text_scale(4);
     gfx::setcolor(session.fg_color);
-    gfx::outtextxy(message_x(), message_y(), "Please try again.");
-    pc::say("Please try again.");
+    gfx::outtextxy(message_x(), message_y(), tr("Please try again."));
+    pc::say(tr("Please try again."));
     beep(230, 40);
     wait_ms(session.speed_factor * 3);
     beep(150, 40);
@@ -185,7 +206,7 @@ void check_which_is_more(int answer, int left, int right) {
     blink_cursor_until_key(entry_x(), entry_y(), pc::WANT_NUMBER);
     set_text_scale(4);
     gfx::setcolor(0);
-    gfx::outtextxy(message_x(), message_y(), "Please try again.");
+    gfx::outtextxy(message_x(), message_y(), tr("Please try again."));
     set_text_scale(8);
     gfx::setcolor(session.fg_color);
 

@@ -8,10 +8,10 @@
 extern const int16_t decade_offsets[4];
 
 // The praise lines of a right answer on the first and on the second try, by
-// the number of right answers so far in the set. The last line of each is
-// followed by the first name and " !".
-extern const char first_try_praise[4][16];
-extern const char second_try_praise[4][16];
+// the number of right answers so far in the set, each to be translated where
+// it is shown. The last line of each has the first name for its {1}.
+extern const char* const first_try_praise[4];
+extern const char* const second_try_praise[4];
 
 // The two numbers of a problem at `level` (1 to 5), drawn with pc::rand():
 // the smaller in *a, the larger in *b; 0 and 0 at any other level.

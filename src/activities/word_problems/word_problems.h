@@ -22,8 +22,9 @@ void run_word_problem(int level, int kind, const char* name_a, const char* name_
 // --- The pieces of a problem, also used by the tests -----------------------
 
 // Text sizes: long enough for two 11-character names and a 9-character
-// object word in the longest sentence.
-constexpr int WORD_SENTENCE_SIZE = 64;
+// object word in the longest English sentence, with room for a language
+// whose sentences are longer.
+constexpr int WORD_SENTENCE_SIZE = 96;
 constexpr int WORD_EQUATION_SIZE = 24;
 
 struct WordStory {
