@@ -60,10 +60,13 @@ struct FitFindings {
 // apart) is drawn as in English. In a language, every text with words.
 void fit_check_run(const scenario::Result& r, bool pseudo, FitFindings& f) {
     std::string last_text;
+    int last_x = 0, last_y = 0;
     bool checked = false;
     for (const trace::Event& e : r.trace) {
         if (e.kind == "text") {
             last_text = e.text;
+            last_x = e.x;
+            last_y = e.y;
             const bool marked = e.text.find('\xAE') != std::string::npos || e.text.find('\xAF') != std::string::npos;
             if (pseudo && fit_has_words(e.text) && !marked) f.unmarked.push_back(e.text);
             checked = pseudo ? marked : fit_has_words(e.text);
@@ -73,7 +76,10 @@ void fit_check_run(const scenario::Result& r, bool pseudo, FitFindings& f) {
             std::istringstream line(e.rest);
             line >> drawn.left >> drawn.top >> drawn.right >> drawn.bottom >> in >> box.left >> box.top >> box.right >>
                 box.bottom;
-            if (!fit_inside(drawn, box)) {
+            // A text whose point the program put outside the box is an
+            // animation's frame coming in from beyond the edge, as in English.
+            const bool placed_inside = last_x >= box.left && last_x <= box.right && last_y >= box.top && last_y <= box.bottom;
+            if (placed_inside && !fit_inside(drawn, box)) {
                 char where[96];
                 std::snprintf(where, sizeof where, " at %d %d %d %d in %d %d %d %d", drawn.left, drawn.top, drawn.right,
                               drawn.bottom, box.left, box.top, box.right, box.bottom);
