@@ -7,12 +7,26 @@
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/graphics.h"
 #include "platform/speech.h"
 #include "platform/speaker_clock.h"
 #include "shell/session_state.h"
 
-const char cheer_words[5][7] = {"Go!", "Yes!", "Okay!", "Yay!", "Good!"};
+// The cheers, each repeated up to three times in a line that jumps across
+// the screen after a right answer.
+const char cheer_words[5][7] = {
+    // TRANSLATORS: a cheer after a right answer, shown up to three times in a line: one short word.
+    N_("Go!"),
+    // TRANSLATORS: a cheer after a right answer, shown up to three times in a line: one short word.
+    N_("Yes!"),
+    // TRANSLATORS: a cheer after a right answer, shown up to three times in a line: one short word.
+    N_("Okay!"),
+    // TRANSLATORS: a cheer after a right answer, shown up to three times in a line: one short word.
+    N_("Yay!"),
+    // TRANSLATORS: a cheer after a right answer, shown up to three times in a line: one short word.
+    N_("Good!"),
+};
 
 namespace {
 
@@ -35,7 +49,7 @@ void cheer_marquee(int x, int y, int size, const char* word, int count, const ch
 
     char text[MARQUEE_SIZE] = {};
     for (int n = 0; n < count; ++n) {
-        append(text, pick ? cheer_words[k] : word);
+        append(text, pick ? tr(cheer_words[k]) : word);
         append(text, " ");
     }
 

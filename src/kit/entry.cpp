@@ -12,6 +12,7 @@
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "shell/session_state.h"
@@ -112,7 +113,8 @@ void read_one_digit(char* buffer, int x, int y, int size) {
     while (std::strlen(buffer) >= 2) {
         refuse_key_beep();
         set_text_scale(3);
-        gfx::outtextxy(session.max_x / 2, session.max_y / 10 * 9, "Enter one digit only!");
+        // TRANSLATORS: one line at the bottom of the screen, under an answer of two digits or more.
+        gfx::outtextxy(session.max_x / 2, session.max_y / 10 * 9, tr("Enter one digit only!"));
         set_text_scale(size);
         erase_entry_text(x, y, buffer);
         blink_cursor_until_key(x, y, pc::WANT_NUMBER);
@@ -148,8 +150,9 @@ namespace {
 // What the space-bar box says aloud; {1} is what the screen shows above it.
 enum EntrySpoken { SAY_PRESS_SPACE, SAY_SHOWN_THEN_SPACE };
 const char* const entry_spoken[] = {
-    "Press the space bar.",
-    "{1} Press the space bar.",
+    N_("Press the space bar."),
+    // TRANSLATORS: read aloud; {1} is a whole sentence saying what the screen shows.
+    N_("{1} Press the space bar."),
 };
 
 } // namespace
@@ -164,15 +167,16 @@ void wait_space_bar(int size, const char* spoken) {
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
     set_text_scale(size);
     set_color_if_color(60);
-    gfx::outtextxy(session.max_x / 2, session.max_y - session.max_y / 14, "Press space-bar");
+    // TRANSLATORS: in a small box at the bottom of the screen, a third of its width.
+    gfx::outtextxy(session.max_x / 2, session.max_y - session.max_y / 14, tr("Press space-bar"));
     gfx::setcolor(session.fg_color);
     beep(880, 80);
     wait_ms(session.speed_factor * 5);
     beep(1400, 80);
     if (spoken != nullptr)
-        ask_spoken(entry_spoken[SAY_SHOWN_THEN_SPACE], spoken);
+        ask_spoken(tr(entry_spoken[SAY_SHOWN_THEN_SPACE]), spoken);
     else
-        ask_spoken(entry_spoken[SAY_PRESS_SPACE]);
+        ask_spoken(tr(entry_spoken[SAY_PRESS_SPACE]));
     pc::expect_keys(pc::WANT_SPACE | pc::WANT_ANY);
     pc::getch();
 }

@@ -2,6 +2,8 @@
 // Shared drawing operations used by every screen.
 #include "kit/screen.h"
 
+#include <cstring>
+
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "shell/session_state.h"
@@ -139,4 +141,15 @@ int fitted_row_pitch(int pitch, int first_y, int rows, int row_height, int botto
     if (first_y + (rows - 1) * pitch + row_height <= bottom) return pitch;
     const int fitted = (bottom - first_y - row_height) / (rows - 1);
     return fitted > row_height ? fitted : row_height + 1;
+}
+
+std::string text_line(const char* text, int n) {
+    const char* start = text;
+    for (int i = 0; i < n; ++i) {
+        start = std::strchr(start, '\n');
+        if (start == nullptr) return "";
+        ++start;
+    }
+    const char* end = std::strchr(start, '\n');
+    return end ? std::string(start, end) : std::string(start);
 }

@@ -3,6 +3,8 @@
 // the title tab, dotted triangles and the inverted cell.
 #pragma once
 
+#include <string>
+
 void set_text_scale(int n);
 // The stroked font at a fixed size, as on the taller screens; where that
 // stands taller than the screen's own scaled size of the same number (the
@@ -28,3 +30,8 @@ int fitted_row_pitch(int pitch, int first_y, int rows, int row_height, int botto
 // True on the short screens (CGA and Hercules), where some pictures laid
 // out for taller screens are set closer or smaller.
 bool short_screen();
+
+// Line `n` (from 0) of a text whose lines are parted by '\n': a sentence
+// that a screen shows on two lines or more is kept whole, for a language to
+// break where its words allow. "" past the text's last line.
+std::string text_line(const char* text, int n);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 constexpr size_t SPOKEN_SIZE = 256;   // the longest sentence, a word problem, and its end
 
@@ -15,8 +16,12 @@ constexpr size_t SPOKEN_SIZE = 256;   // the longest sentence, a word problem, a
 void compose_spoken(char* out, size_t size, const char* pattern, const char* a1 = nullptr,
                     const char* a2 = nullptr, const char* a3 = nullptr);
 
+// The same for a text of any length (a message naming a file).
+std::string compose_text(const char* pattern, const char* a1 = nullptr, const char* a2 = nullptr,
+                         const char* a3 = nullptr);
+
 // The sign of an operation (1 +, 2 -, 3 x) as it is said: "plus",
-// "minus", "times".
+// "minus", "times", in the language chosen.
 const char* spoken_sign(int operation);
 
 // An equation with one number to find, as a question: `blank` is 1, 2 or 3

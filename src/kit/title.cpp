@@ -5,8 +5,12 @@
 // sign-in.
 #include "kit/title.h"
 
+#include <string>
+
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/graphics.h"
 #include "platform/speaker_clock.h"
 #include "shell/session_state.h"
@@ -164,7 +168,9 @@ void title_text() {
     draw_heavy_text(7 * ux, 5 * uy, 0, "Tallybrook 1+2");
     gfx::settextstyle(gfx::DEFAULT_FONT, gfx::HORIZ_DIR, 1);
     gfx::outtextxy(12 * ux - ux / 4, 4 * uy - uy / 7, "TM");
-    gfx::outtextxy(7 * ux, 6 * uy + uy / 6, "Version 1.0");
+    // TRANSLATORS: under the program's name on the title screen; {1} is the version number.
+    const std::string version = compose_text(tr("Version {1}"), "1.0");
+    gfx::outtextxy(7 * ux, 6 * uy + uy / 6, version.c_str());
     gfx::setcolor(session.fg_color);
 }
 

@@ -6,10 +6,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "records/student_table.h"
@@ -75,7 +78,8 @@ void draw_keys_hint() {
     draw_keys_panel();
     set_text_scale(3);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::BOTTOM_TEXT);
-    gfx::outtextxy(session.max_x / 6 * 4, 10 * unit_y + unit_y / 4, "Press Enter to change level.");
+    // TRANSLATORS: one line in a panel half the screen's width, under the activity graph.
+    gfx::outtextxy(session.max_x / 6 * 4, 10 * unit_y + unit_y / 4, tr("Press Enter to change level."));
 }
 
 void draw_chart(GraphScreen& g) {
@@ -85,12 +89,12 @@ void draw_chart(GraphScreen& g) {
 
     gfx::clearviewport();
     set_text_scale(3);
-    char title[64];
-    std::snprintf(title, sizeof title, "Activity Graph for :   %s", session.first_name);
+    // TRANSLATORS: the line under the activity graph; {1} is the child's first name.
+    const std::string title = compose_text(tr("Activity Graph for :   {1}"), session.first_name);
     session.unit_x = static_cast<int16_t>(max_x / 2);
     session.unit_y = static_cast<int16_t>(max_y / 12);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::BOTTOM_TEXT);
-    gfx::outtextxy(session.unit_x + session.unit_x / 5, max_y / 13 * 13, title);
+    gfx::outtextxy(session.unit_x + session.unit_x / 5, max_y / 13 * 13, title.c_str());
 
     gfx::settextjustify(gfx::RIGHT_TEXT, gfx::BOTTOM_TEXT);
     session.unit_x = static_cast<int16_t>(max_x / 4);
@@ -109,8 +113,8 @@ void draw_chart(GraphScreen& g) {
         int16_t& level = record.progress[i].level;
         if (static_cast<uint16_t>(level) > static_cast<uint16_t>(activity_top_levels[i]))
             level = activity_top_levels[i];
-        char text[32];
-        std::snprintf(text, sizeof text, "%.15s %d", activity_labels[i], level);
+        char text[64];
+        std::snprintf(text, sizeof text, "%s %d", tr(activity_labels[i]), level);
         gfx::outtextxy(unit_x - unit_x / 20, (i + 1) * unit_y - unit_y / 3, text);
     }
 
@@ -126,7 +130,8 @@ void draw_chart(GraphScreen& g) {
         gfx::rectangle(unit_x, i * unit_y + unit_y / 3, end_x, bottom);
         gfx::setcolor(session.fg_color);
         if (n == 0) {
-            gfx::outtextxy(unit_x + unit_x / 4, bottom, "none yet");
+            // TRANSLATORS: in place of an activity's bar when no problem of it has been tried.
+            gfx::outtextxy(unit_x + unit_x / 4, bottom, tr("none yet"));
         } else {
             char number[8];
             std::snprintf(number, sizeof number, "%d", n);
@@ -137,7 +142,8 @@ void draw_chart(GraphScreen& g) {
     wait_ms(session.speed_factor * 30);
     erase_box(0, 10 * unit_y, max_x * 2 / 3, max_y);
     set_text_scale(3);
-    gfx::outtextxy(unit_x + unit_x / 2, max_y / 13 * 13, "(Use up-down arrows, or Esc to exit)");
+    // TRANSLATORS: the line under the activity graph once it is drawn (in place of its title).
+    gfx::outtextxy(unit_x + unit_x / 2, max_y / 13 * 13, tr("(Use up-down arrows, or Esc to exit)"));
     beep(880, 40);
 }
 
@@ -152,7 +158,8 @@ void change_level(GraphScreen& g) {
     beep(880, 40);
     draw_keys_panel();
     const int y = 10 * unit_y - unit_y / 12;
-    gfx::outtextxy(max_x / 12 * 7 - max_x / 100 * 3, y, "New level =");
+    // TRANSLATORS: before the level typed, in a panel under the activity graph; short.
+    gfx::outtextxy(max_x / 12 * 7 - max_x / 100 * 3, y, tr("New level ="));
     char bound[16];
     std::snprintf(bound, sizeof bound, "( 1 - %d )", top);
     gfx::outtextxy(max_x / 12 * 10 - max_x / 100 - 3, y, bound);

@@ -9,6 +9,7 @@
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "language/language.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "records/records_file.h"
@@ -45,10 +46,11 @@ void edit_word_problem_names() {
     const int max_x = session.max_x;
     const int unit_y = session.unit_y;
     int unit_x = session.unit_x;
-    gfx::outtextxy(unit_x, 4 * unit_y, "Enter number of");
-    gfx::outtextxy(unit_x, 5 * unit_y, "item to change,");
-    gfx::outtextxy(unit_x, 6 * unit_y, "or just press");
-    gfx::outtextxy(unit_x, 7 * unit_y, "<Enter> to quit:");
+    // TRANSLATORS: four short lines beside the list of names (keep four, each about 16 letters
+    // at most); <Enter> is the key.
+    const char* enter_number = tr("Enter number of\nitem to change,\nor just press\n<Enter> to quit:");
+    for (int line = 0; line < 4; ++line)
+        gfx::outtextxy(unit_x, (4 + line) * unit_y, text_line(enter_number, line).c_str());
     gfx::outtextxy(unit_x - unit_x / 8, 9 * unit_y, ">");
 
     for (int change = 0; change < WORD_NAME_COUNT; ++change) {
@@ -65,7 +67,8 @@ void edit_word_problem_names() {
 
         erase_box(unit_x + unit_x / 20, 8 * unit_y, max_x, 9 * unit_y);
         gfx::settextjustify(gfx::LEFT_TEXT, gfx::BOTTOM_TEXT);
-        gfx::outtextxy(unit_x, 11 * unit_y, "Enter new item.");
+        // TRANSLATORS: one short line under the name being typed, beside the list of names.
+        gfx::outtextxy(unit_x, 11 * unit_y, tr("Enter new item."));
         blink_cursor_until_key(unit_x + unit_x / 5, 9 * unit_y, pc::WANT_TEXT | pc::WANT_ENTER | pc::WANT_BACKSPACE);
         read_line_centered(unit_x + unit_x / 5, 9 * unit_y, 3, NAME_LIMIT, name);
         if (std::strlen(name) == NAME_LIMIT + 1) {
@@ -98,23 +101,26 @@ void edit_word_problem_names() {
 void delete_students() {
     const int unit_x = session.unit_x;
     const int unit_y = session.unit_y;
-    gfx::outtextxy(unit_x, 4 * unit_y, "Delete name #:");
-    gfx::outtextxy(unit_x, 5 * unit_y, "Press 1, 2, 3, or");
-    gfx::outtextxy(unit_x, 6 * unit_y, "press 4 to delete all,");
-    gfx::outtextxy(unit_x, 7 * unit_y, "<Esc> to quit:");
-    gfx::outtextxy(unit_x - unit_x / 8, 9 * unit_y, "IF YOU DELETE A NAME,");
-    gfx::outtextxy(unit_x - unit_x / 8, 10 * unit_y, "STUDENT RECORDS WILL");
-    gfx::outtextxy(unit_x - unit_x / 8, 11 * unit_y, "  ALSO BE DELETED !");
+    // TRANSLATORS: four short lines beside the list of the students (keep four, each about 20
+    // letters at most); the numbers are the keys, <Esc> the key that leaves.
+    const char* delete_which = tr("Delete name #:\nPress 1, 2, 3, or\npress 4 to delete all,\n<Esc> to quit:");
+    for (int line = 0; line < 4; ++line)
+        gfx::outtextxy(unit_x, (4 + line) * unit_y, text_line(delete_which, line).c_str());
+    // TRANSLATORS: a warning in three short lines under the lines above (keep three, each about
+    // 20 letters at most).
+    const char* warning = tr("IF YOU DELETE A NAME,\nSTUDENT RECORDS WILL\n  ALSO BE DELETED !");
+    for (int line = 0; line < 3; ++line)
+        gfx::outtextxy(unit_x - unit_x / 8, (9 + line) * unit_y, text_line(warning, line).c_str());
 
     pc::expect_keys(pc::want_digit(1) | pc::want_digit(2) | pc::want_digit(3) | pc::want_digit(4) | pc::WANT_ESC);
     const int key = pc::getch();
     if (key >= '1' && key <= '3') {
         const int k = key - '1';
-        make_fresh_record(students.records[k]);
+        make_fresh_record_in_language(students.records[k]);
         session.current_student = static_cast<int16_t>(k);
         session.new_name_prompt = 1;
     } else if (key == '4') {
-        for (StudentRecord& record : students.records) make_fresh_record(record);
+        for (StudentRecord& record : students.records) make_fresh_record_in_language(record);
         session.current_student = 0;
     }
     // Any key but Esc goes on to the name entry for record current_student,
@@ -138,8 +144,14 @@ void run_names_editor(NamesEditorMode mode) {
 
     session.unit_x = static_cast<int16_t>(session.max_x / 7 * 4);
     const int unit_x = session.unit_x;
+    // TRANSLATORS: one line beside the first of the word problems' names listed on its left,
+    // pointing at them.
+    const char* word_problem_names = tr("<-- Current Word Problem Names");
+    // TRANSLATORS: one line beside the first of the students' names listed on its left,
+    // pointing at them.
+    const char* students_names = tr("<-- Current Students' Names");
     gfx::outtextxy(unit_x / 2 + unit_x / 7, session.unit_y,
-                   mode == NAMES_WORD_PROBLEMS ? "<-- Current Word Problem Names" : "<-- Current Students' Names");
+                   mode == NAMES_WORD_PROBLEMS ? word_problem_names : students_names);
 
     if (mode == NAMES_WORD_PROBLEMS)
         edit_word_problem_names();

@@ -4,6 +4,7 @@
 
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "language/language.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "shell/session_state.h"
@@ -59,18 +60,27 @@ void run_options_menu() {
     gfx::settextjustify(gfx::LEFT_TEXT, gfx::CENTER_TEXT);
     set_text_scale(4);
     const int left = max_x / 7;
-    gfx::outtextxy(left, 2 * unit_y, "1) Activity Graph");
-    gfx::outtextxy(left, 3 * unit_y + unit_y / 2, "2) Change Word Problem Names");
-    gfx::outtextxy(left, 5 * unit_y, "3) Delete Student Names");
+    // TRANSLATORS: a choice of the adults' options menu, in a panel four fifths of the
+    // screen's width; the number is the key that chooses it.
+    gfx::outtextxy(left, 2 * unit_y, tr("1) Activity Graph"));
+    // TRANSLATORS: a choice of the adults' options menu; the number is its key.
+    gfx::outtextxy(left, 3 * unit_y + unit_y / 2, tr("2) Change Word Problem Names"));
+    // TRANSLATORS: a choice of the adults' options menu; the number is its key.
+    gfx::outtextxy(left, 5 * unit_y, tr("3) Delete Student Names"));
     if (session.start_color_mode == 1) {
-        gfx::outtextxy(left, 6 * unit_y + unit_y / 2, "4) Color/Mono Switch");
-        gfx::outtextxy(left, 8 * unit_y, "5) Instructions");
+        // TRANSLATORS: a choice of the adults' options menu (colour or black-and-white
+        // pictures); the number is its key.
+        gfx::outtextxy(left, 6 * unit_y + unit_y / 2, tr("4) Color/Mono Switch"));
+        // TRANSLATORS: a choice of the adults' options menu; the number is its key.
+        gfx::outtextxy(left, 8 * unit_y, tr("5) Instructions"));
     } else {
-        gfx::outtextxy(left, 6 * unit_y + unit_y / 2, "4) Instructions");
+        // TRANSLATORS: a choice of the adults' options menu; the number is its key.
+        gfx::outtextxy(left, 6 * unit_y + unit_y / 2, tr("4) Instructions"));
     }
     set_text_scale(3);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
-    gfx::outtextxy(unit_x, 9 * unit_y + unit_y / 2, "(Choose a number or <Esc>)");
+    // TRANSLATORS: the last line of the adults' options menu.
+    gfx::outtextxy(unit_x, 9 * unit_y + unit_y / 2, tr("(Choose a number or <Esc>)"));
 
     pc::expect_keys(pc::want_digit(1) | pc::want_digit(2) | pc::want_digit(3) | pc::want_digit(4) | (two_colour_adapter() ? 0u : pc::want_digit(5)) | pc::WANT_ESC);
     switch (pc::getch()) {
@@ -108,16 +118,22 @@ void run_color_switch() {
     draw_framed_panel(max_x / 6, max_y / 5, max_x / 6 * 5, max_y / 5 * 4, gfx::HATCH_FILL, 62);
     gfx::settextjustify(gfx::CENTER_TEXT, gfx::CENTER_TEXT);
     set_text_scale(4);
-    gfx::outtextxy(max_x / 2, max_y / 3, "Video is set to:");
+    // TRANSLATORS: above the word "Color" or "MONO", in a panel two thirds of the screen's width.
+    gfx::outtextxy(max_x / 2, max_y / 3, tr("Video is set to:"));
+    // TRANSLATORS: the pictures in colour, one word in large letters.
+    const char* color = tr("Color");
+    // TRANSLATORS: the pictures in one colour on black, one word in large letters.
+    const char* mono = tr("MONO");
     set_text_scale(5);
     if (session.color_mode == 1) {
-        draw_video_word(59, "Color");
+        draw_video_word(59, color);
         gfx::setcolor(session.fg_color);
     } else {
-        draw_video_word(session.fg_color, "MONO");
+        draw_video_word(session.fg_color, mono);
     }
     set_text_scale(3);
-    gfx::outtextxy(max_x / 2, max_y / 10 * 7, "(Space-bar to switch, ESC to exit)");
+    // TRANSLATORS: the last line of the colour switch, in a panel two thirds of the screen's width.
+    gfx::outtextxy(max_x / 2, max_y / 10 * 7, tr("(Space-bar to switch, ESC to exit)"));
 
     pc::expect_keys(pc::WANT_SPACE | pc::WANT_ESC);
     while (pc::getch() != KEY_ESC) {
@@ -125,12 +141,12 @@ void run_color_switch() {
         if (session.color_mode == 1) {
             session.color_mode = 0;
             session.fg_color = mono_foreground();
-            draw_video_word(0, "Color");
-            draw_video_word(session.fg_color, "MONO");
+            draw_video_word(0, color);
+            draw_video_word(session.fg_color, mono);
         } else {
             session.color_mode = 1;
-            draw_video_word(0, "MONO");
-            draw_video_word(59, "Color");
+            draw_video_word(0, mono);
+            draw_video_word(59, color);
         }
     }
 }

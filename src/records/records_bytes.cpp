@@ -119,16 +119,39 @@ bool is_records_file(const std::vector<uint8_t>& file) {
 }
 
 
-void make_fresh_record(StudentRecord& record) {
+namespace {
+
+void reset_record(StudentRecord& record) {
     for (ProgressSlot& slot : record.progress) slot = ProgressSlot{1, 0, 0};
     record.spare_a = 1;
     record.spare_b = 100;
     record.first_name[0] = '\0';
     record.last_name[0] = '\0';
-    // Each default text goes in with its NUL; the bytes behind it stay.
+}
+
+// A default text goes in with its NUL, cut to leave room for it; the bytes
+// behind it stay.
+void put_default(char* field, int size, const char* text) {
+    size_t length = std::strlen(text);
+    if (length > static_cast<size_t>(size - 1)) length = static_cast<size_t>(size - 1);
+    std::memcpy(field, text, length);
+    field[length] = '\0';
+}
+
+} // namespace
+
+void make_fresh_record(StudentRecord& record) {
+    reset_record(record);
     for (int i = 0; i < WORD_NAME_COUNT; ++i)
-        std::memcpy(record.word_problem_names[i], default_word_names[i], std::strlen(default_word_names[i]) + 1);
+        put_default(record.word_problem_names[i], WORD_NAME_SIZE, default_word_names[i]);
     for (int i = 0; i < ENCOURAGING_COUNT; ++i)
-        std::memcpy(record.encouraging_words[i], default_encouraging_words[i],
-                    std::strlen(default_encouraging_words[i]) + 1);
+        put_default(record.encouraging_words[i], ENCOURAGING_SIZE, default_encouraging_words[i]);
+}
+
+void make_fresh_record(StudentRecord& record, const char* const (&word_names)[WORD_NAME_COUNT],
+                       const char* const (&encouraging_words)[ENCOURAGING_COUNT]) {
+    reset_record(record);
+    for (int i = 0; i < WORD_NAME_COUNT; ++i) put_default(record.word_problem_names[i], WORD_NAME_SIZE, word_names[i]);
+    for (int i = 0; i < ENCOURAGING_COUNT; ++i)
+        put_default(record.encouraging_words[i], ENCOURAGING_SIZE, encouraging_words[i]);
 }

@@ -35,3 +35,6 @@ constexpr size_t RECORDS_READ_LIMIT = 2 * TABLE_SIZE + 1;
 // A record in its fresh state: no names, level 1 everywhere, the default
 // word-problem names and encouraging words.
 void make_fresh_record(StudentRecord& record);
+// The same with other default texts (a language's), each cut to its field.
+void make_fresh_record(StudentRecord& record, const char* const (&word_names)[WORD_NAME_COUNT],
+                       const char* const (&encouraging_words)[ENCOURAGING_COUNT]);

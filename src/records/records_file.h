@@ -43,6 +43,11 @@ extern bool records_without_lock;
 // touched.
 bool prepare_user_records(const std::string& path, std::string* error);
 
+// A fresh record (make_fresh_record) whose default word-problem names and
+// encouraging words are the language's: the program's own new records are
+// made so, the records' data alone keeps the English ones.
+void make_fresh_record_in_language(StudentRecord& record);
+
 // Makes a file of three fresh records, the empty state of the program,
 // unless a file of that name is there already (which is left as it is).
 pc::CreatedFile write_fresh_records(const std::string& path);

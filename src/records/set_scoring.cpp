@@ -4,11 +4,13 @@
 #include "records/set_scoring.h"
 
 #include <cstdint>
-#include <cstring>
 #include <ctime>
+#include <string>
 
 #include "kit/screen.h"
 #include "kit/sound.h"
+#include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/graphics.h"
 #include "options/options.h"
 #include "platform/speaker_clock.h"
@@ -65,12 +67,13 @@ void record_set(int slot_word) {
 // "Very good, " and the first name in a panel 40 pixels wider than the text
 // at the bottom of the screen, then the long praise tune once in four.
 void show_set_praise() {
-    static const char greeting[] = "Very good, ";
-    char text[sizeof greeting - 1 + NAME_SIZE] = {};
-    std::memcpy(text, greeting, sizeof greeting - 1);
     // At most 17 characters of the name, even if it lacks its terminator.
-    for (int i = 0; i < NAME_SIZE - 1 && session.first_name[i] != 0; ++i)
-        text[sizeof greeting - 1 + i] = session.first_name[i];
+    char name[NAME_SIZE];
+    copy_field_text(name, session.first_name);
+    // TRANSLATORS: praise for a set of problems done well, one line in a panel at the bottom
+    // of the screen; {1} is the child's first name.
+    const std::string praise = compose_text(tr("Very good, {1}"), name);
+    const char* text = praise.c_str();
 
     pc::srand(static_cast<unsigned>(pc::time_of_day()));
     session.unit_x = static_cast<int16_t>(session.max_x / 10);

@@ -4,12 +4,13 @@
 // All panels are drawn in the lower part of the screen over what it shows.
 #include "records/sign_in.h"
 
-#include <cstring>
+#include <string>
 
 #include "kit/entry.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/spoken.h"
+#include "language/language.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "records/student_table.h"
@@ -27,17 +28,28 @@ enum SignInSpoken {
     SAY_LAST_NAME, SAY_NEW_LAST_NAME, SAY_ARE_YOU_SURE, SAY_HELLO, SAY_FILE_FULL, SAY_NEXT_CHILD,
 };
 const char* const sign_in_spoken[] = {
-    "Please be sure the Num Lock key is on if you use the key pad to enter numbers. Press any key to continue.",
-    "Is this {1} {2}? Press y for yes, or n for no.",
-    "Hello again {1}!",
-    "Type your first name, and press Enter.",
-    "Type the new first name, and press Enter.",
-    "Type your last name, and press Enter.",
-    "Type the new last name, and press Enter.",
-    "The name {1} {2} will be used in the program. Are you sure? Press y for yes, or n for no.",
-    "Hello {1}!",
-    "The students' record file is full. Press the space bar to continue.",
-    "The next child signs in. {1}",
+    // TRANSLATORS: read aloud at the sign-in.
+    N_("Please be sure the Num Lock key is on if you use the key pad to enter numbers. Press any key to continue."),
+    // TRANSLATORS: read aloud; {1} is a child's first name, {2} the last name.
+    N_("Is this {1} {2}? Press y for yes, or n for no."),
+    // TRANSLATORS: read aloud; {1} is a child's first name.
+    N_("Hello again {1}!"),
+    // TRANSLATORS: read aloud at the sign-in.
+    N_("Type your first name, and press Enter."),
+    // TRANSLATORS: read aloud at the sign-in.
+    N_("Type the new first name, and press Enter."),
+    // TRANSLATORS: read aloud at the sign-in.
+    N_("Type your last name, and press Enter."),
+    // TRANSLATORS: read aloud at the sign-in.
+    N_("Type the new last name, and press Enter."),
+    // TRANSLATORS: read aloud; {1} is the first name just typed, {2} the last name.
+    N_("The name {1} {2} will be used in the program. Are you sure? Press y for yes, or n for no."),
+    // TRANSLATORS: read aloud; {1} is a child's first name.
+    N_("Hello {1}!"),
+    // TRANSLATORS: read aloud at the sign-in.
+    N_("The students' record file is full. Press the space bar to continue."),
+    // TRANSLATORS: read aloud after "no" at the exit question; {1} is the sign-in's question that follows.
+    N_("The next child signs in. {1}"),
 };
 
 // After "no" at the exit question the sign-in starts again without a word on
@@ -46,13 +58,13 @@ bool next_child_pending = false;
 
 void ask_sign_in(SignInSpoken which, const char* a1 = nullptr, const char* a2 = nullptr) {
     if (!next_child_pending) {
-        ask_spoken(sign_in_spoken[which], a1, a2);
+        ask_spoken(tr(sign_in_spoken[which]), a1, a2);
         return;
     }
     next_child_pending = false;
     char question[SPOKEN_SIZE];
-    compose_spoken(question, sizeof question, sign_in_spoken[which], a1, a2);
-    ask_spoken(sign_in_spoken[SAY_NEXT_CHILD], question);
+    compose_spoken(question, sizeof question, tr(sign_in_spoken[which]), a1, a2);
+    ask_spoken(tr(sign_in_spoken[SAY_NEXT_CHILD]), question);
 }
 
 void set_units() {
@@ -91,21 +103,29 @@ void file_full_notice() {
     draw_framed_panel(ux / 4, uy * 3 - uy / 8, ux / 4 * 3 + ux, uy * 9 + uy / 3, 1, 60);
     set_text_scale(3);
     set_color_if_color(62);
-    gfx::outtextxy(ux, uy * 4, "The students' record file is full.");
-    gfx::outtextxy(ux, uy * 5, "To delete a name, press 'y' at any name,");
-    gfx::outtextxy(ux, uy * 6, "press ALT-F9 at the main menu, and");
-    gfx::outtextxy(ux, uy * 7, "then follow directions in TLYB.DOC");
+    // TRANSLATORS: one line of a notice in a panel of three quarters of the screen's width.
+    gfx::outtextxy(ux, uy * 4, tr("The students' record file is full."));
+    const char* how_to_delete =
+        // TRANSLATORS: three lines of the same notice (keep three, each as long as the line above
+        // at most); TLYB.DOC is a file's name.
+        tr("To delete a name, press 'y' at any name,\n"
+           "press ALT-F9 at the main menu, and\n"
+           "then follow directions in TLYB.DOC");
+    for (int line = 0; line < 3; ++line)
+        gfx::outtextxy(ux, uy * (5 + line), text_line(how_to_delete, line).c_str());
     gfx::setcolor(session.fg_color);
     beep(320, 80);
     wait_ms(session.speed_factor * 20);
-    gfx::outtextxy(ux, uy * 8, "(Press space-bar to continue)");
+    // TRANSLATORS: the last line of the notice about the full records file.
+    const char* press_space = tr("(Press space-bar to continue)");
+    gfx::outtextxy(ux, uy * 8, press_space);
     ask_sign_in(SAY_FILE_FULL);
     pc::expect_keys(pc::WANT_SPACE | pc::WANT_ANY);
     pc::getch();
     // The questions' panel that follows is shorter and would leave the
     // lower half of this line showing.
     gfx::setcolor(0);
-    gfx::outtextxy(ux, uy * 8, "(Press space-bar to continue)");
+    gfx::outtextxy(ux, uy * 8, press_space);
     gfx::setcolor(session.fg_color);
 }
 
@@ -121,29 +141,36 @@ bool ask_and_answer() {
 
     gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
     set_text_scale(4);
-    char question[NAME_SIZE * 2 + 4];
-    std::strcpy(question, session.first_name);
-    std::strcat(question, " ");
-    std::strcat(question, session.last_name);
-    std::strcat(question, " ?");
-    gfx::outtextxy(ux, uy * 4 + uy / 2, "Is this");
+    // TRANSLATORS: two lines in a panel across the screen; the second, {1} the first name
+    // and {2} the last name of a child, is drawn in colour.
+    const char* is_this = tr("Is this\n{1} {2} ?");
+    const std::string is_this_lines[2] = {
+        compose_text(text_line(is_this, 0).c_str(), session.first_name, session.last_name),
+        compose_text(text_line(is_this, 1).c_str(), session.first_name, session.last_name),
+    };
+    gfx::outtextxy(ux, uy * 4 + uy / 2, is_this_lines[0].c_str());
     set_color_if_color(61);
-    gfx::outtextxy(ux, uy * 5 + uy / 2, question);
+    gfx::outtextxy(ux, uy * 5 + uy / 2, is_this_lines[1].c_str());
     gfx::setcolor(session.fg_color);
-    gfx::outtextxy(ux, uy * 7, "y = yes   or   n = no");
+    // TRANSLATORS: the keys that answer the sign-in's question: y and n.
+    gfx::outtextxy(ux, uy * 7, tr("y = yes   or   n = no"));
     ask_sign_in(SAY_IS_THIS, session.first_name, session.last_name);
 
     if (read_yes_no()) {
         erase_box(ux / 12 * 4, uy * 4 - uy / 4, ux / 12 * 8 + ux, uy * 8 - uy / 4);
         set_text_scale(5);
-        gfx::outtextxy(ux, uy * 4 + uy / 2, "Hello again");
-        char greeting[NAME_SIZE + 2];
-        std::strcpy(greeting, session.first_name);
-        std::strcat(greeting, " !");
+        // TRANSLATORS: two lines in large letters; the second, with {1} the child's first name,
+        // is drawn in colour.
+        const char* hello_again = tr("Hello again\n{1} !");
+        const std::string hello_lines[2] = {
+            compose_text(text_line(hello_again, 0).c_str(), session.first_name),
+            compose_text(text_line(hello_again, 1).c_str(), session.first_name),
+        };
+        gfx::outtextxy(ux, uy * 4 + uy / 2, hello_lines[0].c_str());
         set_color_if_color(58);
-        gfx::outtextxy(ux, uy * 6, greeting);
+        gfx::outtextxy(ux, uy * 6, hello_lines[1].c_str());
         gfx::setcolor(session.fg_color);
-        say_spoken(sign_in_spoken[SAY_HELLO_AGAIN], session.first_name);
+        say_spoken(tr(sign_in_spoken[SAY_HELLO_AGAIN]), session.first_name);
         play_tune(greeting_tune);
         wait_ms(session.speed_factor * 10);
         return false;
@@ -177,11 +204,14 @@ void sign_in() {
 
     set_color_if_color(62);
     draw_panel(ux / 7, uy * 7 - uy / 8, ux / 7 * 6 + ux, session.max_y, 9);
-    gfx::outtextxy(ux, uy * 8 - uy / 4, "Please be sure the Num Lock key is ON");
-    gfx::outtextxy(ux, uy * 9 - uy / 2, "if you use the key pad to enter numbers !");
+    // TRANSLATORS: two lines in a panel at the bottom of the screen, nearly as wide as it.
+    const char* num_lock = tr("Please be sure the Num Lock key is ON\nif you use the key pad to enter numbers !");
+    gfx::outtextxy(ux, uy * 8 - uy / 4, text_line(num_lock, 0).c_str());
+    gfx::outtextxy(ux, uy * 9 - uy / 2, text_line(num_lock, 1).c_str());
     gfx::setcolor(session.fg_color);
-    gfx::outtextxy(ux, uy * 9 + uy / 2, "(Press any key to continue.)");
-    ask_spoken(sign_in_spoken[SAY_NUM_LOCK]);
+    // TRANSLATORS: the last line of the Num Lock notice.
+    gfx::outtextxy(ux, uy * 9 + uy / 2, tr("(Press any key to continue.)"));
+    ask_spoken(tr(sign_in_spoken[SAY_NUM_LOCK]));
 
     beep(680, 200);
     wait_ms(session.speed_factor * 2);
@@ -244,9 +274,13 @@ void enter_new_name() {
         draw_framed_panel(ux / 8, uy * 7 - uy / 8, ux / 8 * 7 + ux, session.max_y, 9, 58);
         gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
         set_text_scale(3);
-        gfx::outtextxy(ux, uy * 8 - uy / 4,
-                       session.new_name_prompt == 1 ? "Type new FIRST name, and press <Enter>:"
-                                                    : "Type your FIRST name, and press <Enter>:");
+        // TRANSLATORS: one line in a panel at the bottom of the screen, above the name typed,
+        // after the teacher deleted a child's name.
+        const char* new_first = tr("Type new FIRST name, and press <Enter>:");
+        // TRANSLATORS: one line in a panel at the bottom of the screen, above the name typed, when
+        // a child signs in for the first time.
+        const char* your_first = tr("Type your FIRST name, and press <Enter>:");
+        gfx::outtextxy(ux, uy * 8 - uy / 4, session.new_name_prompt == 1 ? new_first : your_first);
         ask_sign_in(session.new_name_prompt == 1 ? SAY_NEW_FIRST_NAME : SAY_FIRST_NAME);
         beep(880, 100);
         set_text_scale(4);
@@ -265,12 +299,14 @@ void enter_new_name() {
         gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
         set_text_scale(3);
         if (session.new_name_prompt == 1) {
-            gfx::outtextxy(ux, uy * 8 - uy / 4, "Type new LAST name, and press <Enter>:");
-            ask_spoken(sign_in_spoken[SAY_NEW_LAST_NAME]);
+            // TRANSLATORS: one line in a panel at the bottom of the screen, above the name typed.
+            gfx::outtextxy(ux, uy * 8 - uy / 4, tr("Type new LAST name, and press <Enter>:"));
+            ask_spoken(tr(sign_in_spoken[SAY_NEW_LAST_NAME]));
             session.new_name_prompt = 0;
         } else {
-            gfx::outtextxy(ux, uy * 8 - uy / 4, "Type your LAST name, and press <Enter>:");
-            ask_spoken(sign_in_spoken[SAY_LAST_NAME]);
+            // TRANSLATORS: one line in a panel at the bottom of the screen, above the name typed.
+            gfx::outtextxy(ux, uy * 8 - uy / 4, tr("Type your LAST name, and press <Enter>:"));
+            ask_spoken(tr(sign_in_spoken[SAY_LAST_NAME]));
         }
         beep(880, 80);
         set_text_scale(4);
@@ -294,13 +330,12 @@ void enter_new_name() {
     set_text_scale(7);
     set_color_if_color(58);
     gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
-    char greeting[NAME_SIZE + 8];
-    std::strcpy(greeting, "Hello ");
-    std::strcat(greeting, session.first_name);
-    std::strcat(greeting, " !");
-    draw_bold_text(session.unit_x, uy * 4 + uy / 2, 0, greeting);
+    // TRANSLATORS: one line in very large letters in a panel three quarters of the screen's
+    // width; {1} is the child's first name.
+    const std::string greeting = compose_text(tr("Hello {1} !"), session.first_name);
+    draw_bold_text(session.unit_x, uy * 4 + uy / 2, 0, greeting.c_str());
     gfx::setcolor(session.fg_color);
-    say_spoken(sign_in_spoken[SAY_HELLO], session.first_name);
+    say_spoken(tr(sign_in_spoken[SAY_HELLO]), session.first_name);
     play_tune(greeting_tune);
 }
 
@@ -310,14 +345,15 @@ bool confirm_name() {
     draw_panel(ux / 16, uy * 7 - uy / 8, ux / 8 * 7 + ux, session.max_y, 9);
     set_text_scale(3);
     gfx::settextjustify(CENTER_TEXT, CENTER_TEXT);
-    char confirmation[NAME_SIZE * 2 + 12];
-    std::strcpy(confirmation, "The name ");
-    std::strcat(confirmation, session.first_name);
-    std::strcat(confirmation, " ");
-    std::strcat(confirmation, session.last_name);
-    gfx::outtextxy(ux, uy * 8 - uy / 4, confirmation);
-    gfx::outtextxy(ux, uy * 9, "will be used in the program. Are you sure? y/n");
-    ask_spoken(sign_in_spoken[SAY_ARE_YOU_SURE], session.first_name, session.last_name);
+    // TRANSLATORS: two lines in a panel at the bottom of the screen; {1} is the first name
+    // just typed, {2} the last name; y and n are the keys that answer.
+    const char* confirmation = tr("The name {1} {2}\nwill be used in the program. Are you sure? y/n");
+    for (int line = 0; line < 2; ++line) {
+        const std::string text =
+            compose_text(text_line(confirmation, line).c_str(), session.first_name, session.last_name);
+        gfx::outtextxy(ux, line == 0 ? uy * 8 - uy / 4 : uy * 9, text.c_str());
+    }
+    ask_spoken(tr(sign_in_spoken[SAY_ARE_YOU_SURE]), session.first_name, session.last_name);
     if (read_yes_no()) {
         set_text_scale(4);
         draw_panel(ux / 16, uy * 7 - uy / 8, ux / 8 * 7 + ux, session.max_y, 9);

@@ -45,5 +45,6 @@ struct CommandLine {
 // Reads argv[1] to argv[argc - 1]. Sets nothing outside the result.
 CommandLine parse_command_line(int argc, const char* const* argv);
 
-// The help: the options and what they do.
-const std::string& usage_text();
+// The help: the options and what they do, in the language chosen, as UTF-8
+// for the terminal.
+std::string usage_text();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/terminal_text.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -30,30 +31,38 @@ int usage_error(const std::string& message) {
     return 2;
 }
 
+// A message on standard error for the person who started the program.
+void tell(const std::string& message) { std::fprintf(stderr, "tallybrook: %s\n", message.c_str()); }
+
 // Writes the records file of three fresh records, the empty state of the
 // program; in the per-user data directory, the directory is made first.
 int write_new_records(bool user_records) {
+    // TRANSLATORS: on the terminal after --new-records; {1} is the records file's path.
+    const char* exists = tr("{1} already exists; it was left as it is.");
+    // TRANSLATORS: on the terminal after --new-records; {1} is the records file's path.
+    const char* cannot_write = tr("cannot write {1}.");
     if (pc::file_exists(records_path)) {
-        std::fprintf(stderr, "tallybrook: %s already exists; it was left as it is.\n", records_path.c_str());
+        tell(terminal_text(exists, records_path));
         return 1;
     }
     std::string error;
     if (user_records && !prepare_user_records(records_path, &error)) {
-        std::fprintf(stderr, "tallybrook: cannot write %s.\n", records_path.c_str());
+        tell(terminal_text(cannot_write, records_path));
         return 1;
     }
     if (!user_records) {
         const pc::CreatedFile made = write_fresh_records(records_path);
         if (made == pc::CreatedFile::exists) {
-            std::fprintf(stderr, "tallybrook: %s already exists; it was left as it is.\n", records_path.c_str());
+            tell(terminal_text(exists, records_path));
             return 1;
         }
         if (made == pc::CreatedFile::failed) {
-            std::fprintf(stderr, "tallybrook: cannot write %s.\n", records_path.c_str());
+            tell(terminal_text(cannot_write, records_path));
             return 1;
         }
     }
-    std::printf("Wrote %s with three fresh records.\n", records_path.c_str());
+    // TRANSLATORS: on the terminal after --new-records; {1} is the records file's path.
+    std::printf("%s\n", terminal_text(tr("Wrote {1} with three fresh records."), records_path).c_str());
     return 0;
 }
 
@@ -114,21 +123,33 @@ bool outputs_spare_records(const pc::Settings& settings) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const CommandLine line = parse_command_line(argc, argv);
+    // The language is chosen before anything is told: the desktop's, or the
+    // one --language asks for, in which the command line is read again so
+    // that its mistakes are told in that language.
+    choose_language(language_from_environment());
+    CommandLine line = parse_command_line(argc, argv);
+    if (!line.language.empty()) {
+        choose_language(line.language);
+        line = parse_command_line(argc, argv);
+    }
     switch (line.action) {
     case CommandLine::Action::help: std::fputs(usage_text().c_str(), stdout); return 0;
     case CommandLine::Action::version: std::printf("tallybrook %s\n", TALLYBROOK_VERSION); return 0;
     case CommandLine::Action::refused: return usage_error(line.error);
     default: break;
     }
+<<<<<<< HEAD
     // The program's own words are drawn as they are; another language's must
     // be fitted into their places.
     if (!choose_language(line.language.empty() ? language_from_environment() : line.language).empty())
         gfx::settextfitting(true);
+=======
+>>>>>>> mark-shell
     records_without_lock = line.no_lock;
     records_path = records_path_for(line.records_place);
     if (records_path.empty()) {
-        std::fprintf(stderr, "tallybrook: neither XDG_DATA_HOME nor HOME names a directory for the records.\n");
+        // TRANSLATORS: on the terminal; XDG_DATA_HOME and HOME are the names of settings.
+        tell(terminal_text(tr("neither XDG_DATA_HOME nor HOME names a directory for the records.")));
         return 1;
     }
     if (!line.late_error.empty()) return usage_error(line.late_error);

@@ -8,10 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kit/terminal_text.h"
+#include "language/language.h"
 #include "platform/files.h"
 #include "records/records_file.h"
 
 namespace {
+
+// A message on standard error for the person who asked for the report.
+void tell(const std::string& message) { std::fprintf(stderr, "tallybrook: %s\n", message.c_str()); }
 
 // The page that --report --open writes unless -o names another file: beside
 // the per-user records; "" when there is no per-user data directory.
@@ -32,12 +37,14 @@ std::string user_report_page() {
 int open_report(const std::vector<std::string>& files, std::string page) {
     if (page.empty()) page = user_report_page();
     if (page.empty()) {
-        std::fprintf(stderr, "tallybrook: neither XDG_DATA_HOME nor HOME names a directory for the report.\n");
+        // TRANSLATORS: on the terminal; XDG_DATA_HOME and HOME are the names of settings.
+        tell(terminal_text(tr("neither XDG_DATA_HOME nor HOME names a directory for the report.")));
         return 1;
     }
     const size_t slash = page.rfind('/');
     if (slash != std::string::npos && slash > 0 && !pc::make_directories(page.substr(0, slash))) {
-        std::fprintf(stderr, "tallybrook: cannot make the directory of %s.\n", page.c_str());
+        // TRANSLATORS: on the terminal; {1} is the path of the report's page.
+        tell(terminal_text(tr("cannot make the directory of {1}."), page));
         return 1;
     }
     // The page is written afresh (a new file takes the old one's place), so
@@ -55,8 +62,9 @@ int open_report(const std::vector<std::string>& files, std::string page) {
     }
     std::string reason;
     if (!pc::open_on_desktop(page, &reason)) {
-        std::fprintf(stderr, "tallybrook: the report is in %s, but it could not be opened (%s).\n", page.c_str(),
-                     reason.c_str());
+        // TRANSLATORS: on the terminal; {1} is the path of the report's page, {2} the system's
+        // reason (in English).
+        tell(terminal_text(tr("the report is in {1}, but it could not be opened ({2})."), page, reason));
         return 1;
     }
     return status;

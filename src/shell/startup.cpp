@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/startup.h"
 
-#include <cstdio>
+#include <string>
 
+#include "kit/spoken.h"
 #include "kit/title.h"
+#include "language/language.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -46,10 +48,12 @@ const AdapterSettings* settings_for(int driver) {
     return nullptr;
 }
 
-void report_line(const char* format, const char* text) {
-    char line[160];
-    std::snprintf(line, sizeof line, format, text);
-    pc::report(line);
+// A message for the person who started the program, on the text screen and
+// standard output: `lead`, then the pattern with {1} replaced by `text`, and
+// the end of the line.
+void report_line(const char* lead, const char* pattern, const char* text) {
+    const std::string line = lead + compose_text(pattern, text) + "\n";
+    pc::report(line.c_str());
 }
 
 }  // namespace
@@ -67,7 +71,9 @@ void init_graphics() {
     session.graph_mode = static_cast<int16_t>(mode);
     const int result = gfx::graphresult();
     if (result != gfx::grOk) {
-        report_line(" Graphics adapter error: %s\n", gfx::grapherrormsg(result));
+        // TRANSLATORS: on the text screen when the pictures cannot be shown; {1} is the graphics
+        // system's reason (in English).
+        report_line(" ", tr("Graphics adapter error: {1}"), gfx::grapherrormsg(result));
         pc::end_program(1);
     }
 
@@ -76,8 +82,9 @@ void init_graphics() {
 
     const AdapterSettings* row = settings_for(session.graph_driver);
     if (row == nullptr) {
-        report_line("Graphics system error: %s\n", gfx::grapherrormsg(result));
-        pc::report("or unsupported graphics adapter.\n");
+        // TRANSLATORS: two lines on the text screen when the pictures cannot be shown; {1} is the
+        // graphics system's reason (in English).
+        report_line("", tr("Graphics system error: {1}\nor unsupported graphics adapter."), gfx::grapherrormsg(result));
         pc::end_program(1);
     }
     session.fg_color = row->fg_color;

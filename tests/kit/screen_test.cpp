@@ -290,4 +290,21 @@ TEST_F(KitScreen, InvertCellTwiceRestoresAndFailedAllocationChangesNothing) {
     }
 }
 
+// A sentence kept whole over several lines gives each line by its number,
+// blank lines too, and nothing past its last.
+TEST(KitTextLine, LinesOfASentenceByNumber) {
+    struct Case {
+        const char* text;
+        int n;
+        const char* line;
+    } const cases[] = {
+        {"Is this\n{1} {2} ?", 0, "Is this"}, {"Is this\n{1} {2} ?", 1, "{1} {2} ?"},
+        {"Is this\n{1} {2} ?", 2, ""},       {"one line", 0, "one line"},
+        {"one line", 1, ""},                  {"", 0, ""},
+        {"a\n\nc", 1, ""},                  {"a\n\nc", 2, "c"},
+        {"a\n", 1, ""},                      {"a\n", 2, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text_line(c.text, c.n), c.line) << c.text << " line " << c.n;
+}
+
 } // namespace

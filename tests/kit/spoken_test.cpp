@@ -30,7 +30,14 @@ TEST(Spoken, PatternsTakeTheirArgumentsInAnyOrder) {
         char out[SPOKEN_SIZE];
         compose_spoken(out, sizeof out, c.pattern, c.a1, c.a2);
         EXPECT_STREQ(out, c.expected) << c.pattern;
+        EXPECT_EQ(compose_text(c.pattern, c.a1, c.a2), c.expected) << c.pattern;
     }
+}
+
+// A text for the terminal is never cut: a long path goes in whole.
+TEST(Spoken, ATextOfAnyLengthIsComposedWhole) {
+    const std::string path = "/home/" + std::string(600, 'd') + "/TLYBRECS.DAT";
+    EXPECT_EQ(compose_text("cannot read {1}: {2}", path.c_str(), "gone"), "cannot read " + path + ": gone");
 }
 
 TEST(Spoken, ALongSentenceIsCutAtTheEndOfItsRoom) {
