@@ -138,13 +138,9 @@ int main(int argc, char** argv) {
     case CommandLine::Action::refused: return usage_error(line.error);
     default: break;
     }
-<<<<<<< HEAD
     // The program's own words are drawn as they are; another language's must
     // be fitted into their places.
-    if (!choose_language(line.language.empty() ? language_from_environment() : line.language).empty())
-        gfx::settextfitting(true);
-=======
->>>>>>> mark-shell
+    if (!current_language().empty()) gfx::settextfitting(true);
     records_without_lock = line.no_lock;
     records_path = records_path_for(line.records_place);
     if (records_path.empty()) {

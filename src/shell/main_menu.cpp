@@ -241,7 +241,8 @@ void draw_more_menu() {
     big_digit(max_x / 6, max_y / 36 * 8, "1", 62);
     set_text_scale(4);
     bold(max_x / 6, max_y / 36 * 14, tr("More or Less"));
-    bold(max_x / 6, max_y / 36 * 3, "< or >");
+    // TRANSLATORS: the signs stay; "or" between them, in the third panel.
+    bold(max_x / 6, max_y / 36 * 3, tr("< or >"));
     beep(1280, 80);
     pause();
 

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <set>
 #include <sstream>
@@ -50,6 +51,21 @@ bool fit_has_words(const std::string& text) {
     return false;
 }
 
+// A text with words that is not the program's to translate: the program's
+// name and its maker's logo, what the child typed (the walks type these
+// letters), and the middle lines of a catalog's text of several lines
+// (accented, but marked only at the text's two ends).
+bool fit_from_elsewhere(const std::string& text) {
+    static const std::set<std::string> not_translated = {"Tallybrook 1+2", "Copyright          ", "TM", "ento", "iro"};
+    if (not_translated.count(text)) return true;
+    bool typed = true;
+    for (unsigned char c : text) typed = typed && (std::strchr("aqyn0123456789 ", c) || c < 0x20);
+    if (typed) return true;
+    for (unsigned char c : text)
+        if (c >= 0x80) return true;
+    return false;
+}
+
 struct FitFindings {
     std::vector<std::string> outside;      // texts drawn beyond their boxes
     std::vector<std::string> unmarked;     // texts not from a catalog (pseudo-language)
@@ -68,7 +84,7 @@ void fit_check_run(const scenario::Result& r, bool pseudo, FitFindings& f) {
             last_x = e.x;
             last_y = e.y;
             const bool marked = e.text.find('\xAE') != std::string::npos || e.text.find('\xAF') != std::string::npos;
-            if (pseudo && fit_has_words(e.text) && !marked) f.unmarked.push_back(e.text);
+            if (pseudo && fit_has_words(e.text) && !marked && !fit_from_elsewhere(e.text)) f.unmarked.push_back(e.text);
             checked = pseudo ? marked : fit_has_words(e.text);
         } else if (e.kind == "text-box" && checked) {
             FitRect drawn, box;
@@ -115,10 +131,8 @@ void fit_walk_language(const std::string& language) {
         std::set<std::string> unmarked(f.unmarked.begin(), f.unmarked.end());
         EXPECT_TRUE(outside.empty()) << language << " on " << adapter << ": " << outside.size()
                                      << " texts outside their boxes, the first: " << *outside.begin();
-        if (std::getenv("TALLYBROOK_FIT_UNMARKED")) {
-            EXPECT_TRUE(unmarked.empty()) << language << " on " << adapter << ": " << unmarked.size()
-                                          << " texts not from a catalog, the first: " << *unmarked.begin();
-        }
+        EXPECT_TRUE(unmarked.empty()) << language << " on " << adapter << ": " << unmarked.size()
+                                      << " texts not from a catalog, the first: " << *unmarked.begin();
         if (std::getenv("TALLYBROOK_FIT_LIST"))
             for (const std::string& s : outside) std::printf("outside %s %s: %s\n", language.c_str(), adapter, s.c_str());
         if (std::getenv("TALLYBROOK_FIT_LIST"))

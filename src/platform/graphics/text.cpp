@@ -203,63 +203,101 @@ std::vector<std::string> break_lines(const detail::Settings& s, const std::strin
     return lines;
 }
 
+bool box_holds(const Box& box, const Box& drawn) {
+    return drawn.left >= box.left && drawn.top >= box.top && drawn.right <= box.right && drawn.bottom <= box.bottom;
+}
+
+// A line of a fitted text: where it stands and how small.
+struct PlacedLine {
+    std::string text;
+    int x = 0, y = 0;
+    double shrink = 1.0;
+    Box extent{};
+};
+
+// The text broken into lines no wider than `width` at the settings' size,
+// stood where the one line would: ending at its point when it stood on it,
+// starting there when it hung from it, else around it.
+std::vector<PlacedLine> lay_out_lines(detail::Settings& s, int x, int y, const char* text, double width) {
+    const bool across_page = s.direction == HORIZ_DIR;
+    const std::vector<std::string> lines = break_lines(s, text, width);
+    const double count = static_cast<double>(lines.size());
+    const double cell = detail::text_cell(s);
+    const int towards_start = across_page ? s.vert : s.horiz;
+    const double first = towards_start == (across_page ? static_cast<int>(BOTTOM_TEXT) : static_cast<int>(RIGHT_TEXT))
+                             ? -(count - 1) * cell
+                         : towards_start == (across_page ? static_cast<int>(TOP_TEXT) : static_cast<int>(LEFT_TEXT))
+                             ? 0.0
+                             : -(count - 1) / 2 * cell;
+    std::vector<PlacedLine> placed;
+    const double shrink = s.shrink;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        PlacedLine line;
+        line.text = lines[i];
+        line.shrink = shrink;
+        const double run = detail::text_run(s, line.text.c_str());
+        if (s.font != DEFAULT_FONT && run > width) line.shrink = shrink * width / run;
+        const int offset = static_cast<int>(std::lround(first + static_cast<double>(i) * cell));
+        line.x = across_page ? x : x + offset;
+        line.y = across_page ? y + offset : y;
+        s.shrink = line.shrink;
+        line.extent = text_extent(s, line.x, line.y, line.text.c_str());
+        s.shrink = shrink;
+        placed.push_back(line);
+    }
+    return placed;
+}
+
 // Draws a text that must fit its box: as it is when it does; otherwise the
 // stroked letters a little smaller (down to three quarters), and where that
-// is not enough, the text broken into lines at its spaces, each line as
-// small as it must be, the lines standing where the one line would have.
+// is not enough, the text broken into lines at its spaces, as small as the
+// lines must be to stand in the box. A text the program put outside its box
+// (an animation's frame coming in from beyond the edge) is drawn as it is.
 void draw_fitted(Context& g, int x, int y, const char* text) {
     detail::Settings& s = g.settings;
     const Box box = box_at(x, y);
-    const double run = detail::text_run(s, text);
-    const bool across_page = s.direction == HORIZ_DIR;
-    // The room along the line and across it, from the text's point to the
-    // box's edges as the justification places the text.
-    const auto room_from = [](int at, int low, int high, int justify_low, int justify_high, int justify) {
-        int room = high - low;
-        if (at >= low && at <= high) {
-            if (justify == justify_low)
-                room = high - at;
-            else if (justify == justify_high)
-                room = at - low;
-            else
-                room = 2 * std::min(at - low, high - at);
-        }
-        return static_cast<double>(std::max(room - 1, 1));
-    };
-    const double limit = across_page ? room_from(x, box.left, box.right, LEFT_TEXT, RIGHT_TEXT, s.horiz)
-                                     : room_from(y, box.top, box.bottom, -1, -1, 0);   // upright: as if centred
-    const double height = across_page ? room_from(y, box.top, box.bottom, TOP_TEXT, BOTTOM_TEXT, s.vert)
-                                      : room_from(x, box.left, box.right, LEFT_TEXT, RIGHT_TEXT, s.horiz);
-    const double cell_now = detail::text_cell(s);
-    if (run <= limit && cell_now <= height) {
-        trace_fitted(text_extent(s, x, y, text), box);
+    const Box as_set = text_extent(s, x, y, text);
+    const bool placed_inside = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+    if (!placed_inside || box_holds(box, as_set)) {
+        trace_fitted(as_set, box);
         draw_text_as_set(g, x, y, text);
         return;
     }
     const double saved = s.shrink;
     const bool stroked = s.font != DEFAULT_FONT;
-    if (stroked && run * 0.75 <= limit && cell_now * 0.75 <= height) {
-        s.shrink = saved * std::min(limit / run, height / cell_now);
-        trace_fitted(text_extent(s, x, y, text), box);
-        draw_text_as_set(g, x, y, text);
-        s.shrink = saved;
-        return;
+    if (stroked) {
+        for (double f = 0.97; f >= 0.75; f -= 0.03) {
+            s.shrink = saved * f;
+            const Box smaller = text_extent(s, x, y, text);
+            if (box_holds(box, smaller)) {
+                trace_fitted(smaller, box);
+                draw_text_as_set(g, x, y, text);
+                s.shrink = saved;
+                return;
+            }
+        }
     }
-    // Broken into lines: at three quarters of the size for stroked letters.
-    if (stroked) s.shrink = saved * 0.75;
-    const std::vector<std::string> lines = break_lines(s, text, limit);
-    const double cell = detail::text_cell(s);
-    const double first = -(static_cast<double>(lines.size()) - 1) / 2 * cell;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const double line_shrink = s.shrink;
-        const double line_run = detail::text_run(s, lines[i].c_str());
-        if (stroked && line_run > limit) s.shrink = line_shrink * limit / line_run;
-        const int offset = static_cast<int>(std::lround(first + static_cast<double>(i) * cell));
-        const int lx = across_page ? x : x + offset;
-        const int ly = across_page ? y + offset : y;
-        trace_fitted(text_extent(s, lx, ly, lines[i].c_str()), box);
-        draw_text_as_set(g, lx, ly, lines[i].c_str());
-        s.shrink = line_shrink;
+    // Broken into lines, each line no wider than the room the justification
+    // leaves it; the lines smaller until they all stand in the box.
+    const bool across_page = s.direction == HORIZ_DIR;
+    const int at = across_page ? x : y;
+    const int low = across_page ? box.left : box.top, high = across_page ? box.right : box.bottom;
+    const int justify = across_page ? s.horiz : CENTER_TEXT;
+    const double width = std::max(1, (justify == LEFT_TEXT    ? high - at
+                                      : justify == RIGHT_TEXT ? at - low
+                                                              : 2 * std::min(at - low, high - at)) - 1);
+    std::vector<PlacedLine> lines;
+    for (double f = stroked ? 0.75 : 1.0; f >= 0.3; f -= 0.05) {
+        s.shrink = saved * f;
+        lines = lay_out_lines(s, x, y, text, width);
+        bool all_in = true;
+        for (const PlacedLine& line : lines) all_in = all_in && box_holds(box, line.extent);
+        if (all_in || !stroked) break;
+    }
+    for (const PlacedLine& line : lines) {
+        s.shrink = line.shrink;
+        trace_fitted(line.extent, box);
+        draw_text_as_set(g, line.x, line.y, line.text.c_str());
     }
     s.shrink = saved;
 }
