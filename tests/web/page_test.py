@@ -354,7 +354,8 @@ class PageTest(unittest.TestCase):
         self.start_program()
         self.press(Keys.SPACE)
         self.press('y')
-        self.assertTrue(self.has_text('  Press 1, 2, 3, or 4   ( Esc = Exit    ALT-F9 = Options, Help )'))
+        self.assertTrue(self.has_text('  Press 1, 2, 3, or 4   ( Esc = Exit    ALT-F9 = Options, Help )'),
+                        self.trace()[-30:])
 
     def canvas_matches_program(self, keys, adapter, from_row=0):
         """The canvas against the desktop program's own picture of the same
