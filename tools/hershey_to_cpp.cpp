@@ -27,7 +27,7 @@ namespace {
 constexpr int GLYPHS = 95;
 constexpr int PEN_UP = -128;
 constexpr int FIRST = 32;
-constexpr int LAST = 165;   // the last composed letter, capital N with tilde
+constexpr int LAST = 173;   // the inverted exclamation mark, after the composed letters
 
 struct Glyph {
     int left = 0, right = 0;
@@ -271,6 +271,19 @@ std::vector<Glyph> all_glyphs(const std::vector<Glyph>& ascii) {
         }
         out[static_cast<size_t>(k.byte - FIRST)] = std::move(g);
     }
+    // Spanish opens a question and an exclamation with the mark turned
+    // upside down (bytes 168 and 173): the mark's strokes turned half round
+    // about the middle of the capitals' height (y = -12 to 9).
+    const auto inverted = [&](char mark) {
+        const Glyph& g = ascii[static_cast<size_t>(mark - FIRST)];
+        Glyph turned;
+        turned.left = -g.right;
+        turned.right = -g.left;
+        for (auto [x, y] : g.points) turned.points.emplace_back(x == PEN_UP ? PEN_UP : -x, x == PEN_UP ? y : -3 - y);
+        return turned;
+    };
+    out[168 - FIRST] = inverted('?');
+    out[173 - FIRST] = inverted('!');
     return out;
 }
 
