@@ -781,6 +781,22 @@ TEST(DesktopWindow, SpeechIsHeardAndTheNextSentenceCutsItOff) {
 }
 
 // Without the library the program says so once and goes on silently.
+// Read aloud in the program's language: the window speaks with espeak-ng's
+// voice for it.
+TEST(DesktopWindow, ReadAloudSpeaksWithTheLanguagesVoice) {
+    const fs::path dir = test_support::fresh_dir("desktop_language_voice");
+    ASSERT_EQ(test_support::run({TALLYBROOK_BIN, "--new-records"}, dir).status, 0);
+    const pid_t runner = start_in_window({TALLYBROOK_BIN, "--speech", "--language", "es"}, dir, window_environment(dir));
+    ASSERT_GT(runner, 0);
+    int status = -1;
+    ASSERT_TRUE(wait_for_text(dir / "desktop.log", "speech voice ", runner, &status))
+        << "status " << status << "\n" << outputs(dir);
+    ASSERT_NO_FATAL_FAILURE(close_window(dir));
+    EXPECT_EQ(test_support::wait_status(runner), 0) << outputs(dir);
+    const std::string log = test_support::read_text(dir / "desktop.log");
+    EXPECT_NE(log.find("speech voice es\n"), std::string::npos) << log;
+}
+
 TEST(DesktopWindow, WithoutTheSpeechLibraryOneMessageAndSilence) {
     const fs::path dir = test_support::fresh_dir("desktop_no_speech");
     const std::string self = fs::read_symlink("/proc/self/exe").string();
