@@ -165,7 +165,8 @@ inline const std::vector<ClassFile>& class_files() {
     static const std::vector<ClassFile> files = {
         {"group1.dat", {{"Ann", "Lee"}, {"Bo", "Ma"}, {"Cy", "Ng"}}},
         {"group2.dat", {{"Dee", "Ross"}, {"Eli", "Park"}}},
-        {"group3.dat", {{"Fay", "Wu"}, {"Gus", "Holt"}, {"Hal", "Moss"}}},
+        // The longest first and last names a record holds, for the page's width.
+        {"group3.dat", {{"Fay", "Wu"}, {"Gus", "Holt"}, {"Alexandrina-Maria", "Featherstonehaugh"}}},
     };
     return files;
 }

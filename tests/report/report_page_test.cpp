@@ -164,8 +164,8 @@ TEST(ReportPage, AClassWithAWeekOfHistoryIsPrintedPageByPage) {
 }
 
 // The pages at the widths they are read at, in a real browser driven by
-// tests/report/report_widths.py: a window of 800, 950 and 1280 pixels and a
-// phone, with three weeks of history. Nothing scrolls sideways and every line
+// tests/report/report_widths.py: a window of 800, 950 and 1280 pixels, a
+// tablet and a phone, with three weeks of history and the longest names. Nothing scrolls sideways and every line
 // of levels over time is inside the window. The pictures stay in
 // test-output/report-widths/ to be looked at.
 TEST(ReportPage, FitsTheWindowFromAPhoneUp) {
@@ -189,7 +189,7 @@ TEST(ReportPage, FitsTheWindowFromAPhoneUp) {
          dir.string(), (dir / "group.html").string(), (dir / "class.html").string()},
         dir);
     EXPECT_EQ(measured.status, 0) << measured.out << measured.err;
-    EXPECT_EQ(count_of(measured.out, " lines of levels\n"), 8u) << measured.out << measured.err;
+    EXPECT_EQ(count_of(measured.out, " lines of levels\n"), 10u) << measured.out << measured.err;   // 2 pages, 5 widths
 }
 
 }  // namespace

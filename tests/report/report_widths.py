@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The report's pages in a real browser (headless Chromium driven through
 chromedriver) at the widths people read them at: a window of 800, 950 and
-1280 pixels and a phone. At each, nothing scrolls sideways and every line of
-the levels over time lies inside the window; a screenshot of each is kept.
+1280 pixels, a tablet and a phone held upright. At each, nothing scrolls
+sideways and every line of the levels over time lies inside the window; a
+screenshot of each is kept.
 
     /usr/bin/python3 tests/report/report_widths.py OUTPUT_DIR PAGE...
 
@@ -19,10 +20,10 @@ import tempfile
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
-# (name, width, height, phone): the phone's viewport is that of a common
-# phone held upright, with its own scale and the page's viewport rule.
+# (name, width, height, mobile): a tablet's and a phone's viewport held
+# upright, with their own scale and the page's viewport rule.
 WIDTHS = [('800', 800, 900, False), ('950', 950, 900, False), ('1280', 1280, 900, False),
-          ('phone', 390, 844, True)]
+          ('tablet', 768, 1024, True), ('phone', 390, 844, True)]
 
 MEASURE = '''
 var root = document.documentElement;
@@ -55,9 +56,9 @@ def main():
     try:
         for page in pages:
             stem = os.path.splitext(os.path.basename(page))[0]
-            for name, width, height, phone in WIDTHS:
+            for name, width, height, mobile in WIDTHS:
                 driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
-                    'width': width, 'height': height, 'deviceScaleFactor': 2 if phone else 1, 'mobile': phone})
+                    'width': width, 'height': height, 'deviceScaleFactor': 2 if mobile else 1, 'mobile': mobile})
                 driver.get('file://' + os.path.abspath(page))
                 seen = driver.execute_script(MEASURE)
                 where = '%s at %s' % (stem, name)
