@@ -222,6 +222,7 @@ const char page_style[] =
     "table.activities td:nth-child(2),table.activities td:nth-child(3){display:inline}"
     "table.activities td:nth-child(2)::before{content:\"Level \"}"
     "table.activities td:nth-child(2)::after{content:\": \"}"
+    "table.activities td:nth-child(3)::after{content:\"\\A\";white-space:pre}"
     "table.activities .finished{display:inline}table.activities .finished::before{content:\", \"}"
     "table.activities td:nth-child(4)::before{content:\"Right \"}"
     "table.activities td:nth-child(5)::before{content:\"Tried \"}"
