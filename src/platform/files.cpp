@@ -12,13 +12,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#ifndef __EMSCRIPTEN__
-#include <spawn.h>
-#endif
 
 namespace pc {
 
@@ -370,26 +368,97 @@ bool make_directories(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+#ifndef __EMSCRIPTEN__
+namespace {
+
+// The file that running `name` would run, found as the shell finds it on
+// PATH (an empty entry is the current folder); "" when there is none.
+std::string program_on_path(const char* name) {
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "/bin:/usr/bin";
+    for (size_t start = 0;;) {
+        const size_t colon = folders.find(':', start);
+        const std::string folder =
+            folders.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        const std::string file = (folder.empty() ? "." : folder) + "/" + name;
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0) return file;
+        if (colon == std::string::npos) return "";
+        start = colon + 1;
+    }
+}
+
+} // namespace
+#endif
+
 bool open_on_desktop(const std::string& path, std::string* reason) {
 #ifdef __EMSCRIPTEN__
     (void)path;
     *reason = "the web page has no desktop to open it on";
     return false;
 #else
-    std::string program = "xdg-open";
-    std::string file = path;
-    char* const argv[] = {program.data(), file.data(), nullptr};
-    pid_t child = 0;
-    const int failed = ::posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ);
-    if (failed != 0) {
-        *reason = std::string("cannot run xdg-open: ") + std::strerror(failed);
+    // Everything the children need is made here: between fork and exec they
+    // only make system calls.
+    std::string program = program_on_path("xdg-open");
+    if (program.empty()) {
+        *reason = std::string("cannot run xdg-open: ") + std::strerror(ENOENT);
         return false;
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    std::string file = path;
+    char* const argv[] = {program.data(), file.data(), nullptr};
+    // The opener may run the browser itself and last as long as it does, so
+    // it is started on its own and not waited for: a child in a session of
+    // its own starts it and ends at once, leaving no child of ours behind,
+    // and the opener's standard files are /dev/null, so that a caller who
+    // reads this program's output to its end is not kept waiting either.
+    // The pipe closes at the opener's exec; before that, it carries why the
+    // opener could not be started.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        *reason = std::string("cannot run xdg-open: ") + std::strerror(errno);
+        return false;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        *reason = "xdg-open found no program to show it";
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        ::close(report[0]);
+        ::setsid();
+        const pid_t opener = ::fork();
+        if (opener != 0) {
+            if (opener < 0) {
+                const int error = errno;
+                (void)!::write(report[1], &error, sizeof error);
+            }
+            ::_exit(0);
+        }
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+            if (null > 2) ::close(null);
+        }
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve(program.c_str(), argv, environ);
+        const int error = errno;
+        (void)!::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    const int fork_error = errno;
+    ::close(report[1]);
+    if (middle < 0) {
+        ::close(report[0]);
+        *reason = std::string("cannot run xdg-open: ") + std::strerror(fork_error);
+        return false;
+    }
+    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    int error = 0;
+    ssize_t got = 0;
+    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (got > 0) {
+        *reason = std::string("cannot run xdg-open: ") + std::strerror(error);
         return false;
     }
     return true;

@@ -65,8 +65,10 @@ bool file_exists(const std::string& path);
 bool make_directories(const std::string& path);
 
 // Shows a file in the desktop's own program for it (a web page in the
-// browser) through xdg-open, and waits for xdg-open to finish. False, with
-// the reason in *reason, when it could not be shown.
+// browser) through xdg-open, started on its own (a session of its own, its
+// standard files /dev/null) and not waited for: true as soon as xdg-open
+// runs. False, with the reason in *reason, when xdg-open could not be
+// started; what xdg-open makes of the file is not known here.
 bool open_on_desktop(const std::string& path, std::string* reason);
 
 // A block of memory for image buffers; nullptr when it cannot be had.

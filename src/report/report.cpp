@@ -18,6 +18,7 @@ namespace {
 
 // The share of right answers at which a set moves a child up a level.
 constexpr int MOVE_UP_PERCENT = 74;
+constexpr long PROBLEMS_PER_SET = 4;
 
 bool is_control(uint32_t code_point) {
     return code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
@@ -47,6 +48,7 @@ ActivityProgress activity_progress(const StudentRecord& record, int row) {
     // Level 1 with no set is where every child starts; any other level was
     // reached (the tables drill moves on without a set) or set by an adult.
     a.played = a.tried > 0 || stored != 1;
+    a.first_played = 0;
     a.last_played = 0;
     return a;
 }
@@ -139,6 +141,7 @@ void add_history(RecordsReport& report, const std::string& history_text) {
                 if (a.levels.empty()) a.levels.push_back(std::min(line.level_before, a.top_level));
                 a.levels.push_back(std::min(line.level_after, a.top_level));
                 if (line.when > a.last_played) a.last_played = line.when;
+                if (a.first_played == 0 || line.when < a.first_played) a.first_played = line.when;
                 a.played = true;
                 report.history = true;
             }
@@ -148,29 +151,46 @@ void add_history(RecordsReport& report, const std::string& history_text) {
 
 std::string summary_words(const StudentProgress& student) {
     std::vector<const char*> finished, at_top;
-    const ActivityProgress* lowest = nullptr;
+    std::vector<const ActivityProgress*> compared;
     long sets = 0;
-    int compared = 0;
+    bool played = false;
     for (const ActivityProgress& a : student.activities) {
         if (a.finished) finished.push_back(a.label);
         else if (a.level == a.top_level) at_top.push_back(a.label);
-        sets += a.tried / 4;
-        if (a.tried <= 0) continue;
-        ++compared;
-        // The lowest exact share: right / tried below lowest's.
-        if (lowest == nullptr || a.right * lowest->tried < lowest->right * a.tried) lowest = &a;
+        sets += a.tried / PROBLEMS_PER_SET;
+        if (a.tried > 0) played = true;
+        // One set's share is one of five steps; two sets begin to tell.
+        if (a.tried >= 2 * PROBLEMS_PER_SET) compared.push_back(&a);
     }
     std::vector<std::string> sentences;
-    if (lowest == nullptr) sentences.push_back("No sets played yet.");
+    if (!played) sentences.push_back("No sets played yet.");
     else sentences.push_back(std::to_string(sets) + (sets == 1 ? " set" : " sets") + " played.");
     if (!finished.empty()) sentences.push_back("Finished: " + join_labels(finished) + ".");
-    else if (lowest != nullptr) sentences.push_back("No activity finished yet.");
+    else if (played) sentences.push_back("No activity finished yet.");
     if (!at_top.empty()) sentences.push_back("At the top level: " + join_labels(at_top) + ".");
-    // The lowest share says something only beside another one.
-    if (compared >= 2)
-        sentences.push_back("Lowest share right: " + std::string(lowest->label) + ", " +
-                            std::to_string(lowest->percent) + "% (" + std::to_string(lowest->right) + " of " +
-                            std::to_string(lowest->tried) + ").");
+    // Shares compare exactly: a.right / a.tried against b.right / b.tried.
+    auto below = [](const ActivityProgress* a, const ActivityProgress* b) {
+        return a->right * b->tried < b->right * a->tried;
+    };
+    if (compared.size() >= 2) {
+        const ActivityProgress* lowest = *std::min_element(compared.begin(), compared.end(), below);
+        const ActivityProgress* highest = *std::max_element(compared.begin(), compared.end(), below);
+        // The lowest says where to help: not when it moves the child up
+        // anyway, nor when every activity compared has the same share.
+        if (lowest->band != ShareBand::good && below(lowest, highest)) {
+            std::string named;
+            std::vector<const ActivityProgress*> lowest_ones;
+            for (const ActivityProgress* a : compared)
+                if (!below(lowest, a)) lowest_ones.push_back(a);
+            for (size_t i = 0; i < lowest_ones.size(); ++i) {
+                const ActivityProgress* a = lowest_ones[i];
+                if (i > 0) named += i + 1 == lowest_ones.size() ? " and " : ", ";
+                named += std::string(a->label) + ", " + std::to_string(a->percent) + "% (" +
+                         std::to_string(a->right) + " of " + std::to_string(a->tried) + ")";
+            }
+            sentences.push_back("Lowest share right: " + named + ".");
+        }
+    }
     std::string text;
     for (const std::string& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
     return text;

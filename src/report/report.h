@@ -35,8 +35,10 @@ struct ActivityProgress {
     ShareBand band;
     bool played;         // a set was recorded (or the history tells of one)
     // From the progress history, when there is one: when the activity was
-    // last played (0: the history does not say), and the level after each
-    // set, oldest first, starting with the level before the first set.
+    // first and last played (0: the history does not say), and the level
+    // after each set, oldest first, starting with the level before the
+    // first set.
+    std::time_t first_played;
     std::time_t last_played;
     std::vector<int> levels;
 };
@@ -87,8 +89,12 @@ void add_history(RecordsReport& report, const std::string& history_text);
 // characters (C0, DEL and C1) become '?'.
 std::string printable_text(const std::string& text);
 
-// The plain-words summary of a student: which activities are finished and
-// which had the lowest share right.
+// The plain-words summary of a student: how many sets were played, which
+// activities are finished or at their top level, and which had the lowest
+// share right, where that points somewhere: among the activities with two
+// sets or more, when it is under the share that moves a child up and under
+// another activity's share (all the activities of that lowest share are
+// named).
 std::string summary_words(const StudentProgress& student);
 
 std::string html_escape(const std::string& text);
@@ -96,7 +102,11 @@ std::string html_escape(const std::string& text);
 // a formula (a start of =, +, -, @, tab or carriage return) gets a leading '.
 std::string csv_field(const std::string& text);
 
-std::string format_report(const std::vector<RecordsReport>& files, ReportFormat format);
+// Times are written with their day ("Sat 14 Mar 2026, 09:26") in the zone
+// of the machine that makes the report; `name_zone` adds the zone's name
+// ("09:26 UTC") for a report read elsewhere, as the school server's is. The
+// CSV writes them as spreadsheets read them ("2026-03-14 09:26").
+std::string format_report(const std::vector<RecordsReport>& files, ReportFormat format, bool name_zone = false);
 
 // The format an output file's name asks for: .txt, .csv, .html or .htm.
 // False when the name says nothing.

@@ -261,7 +261,9 @@ struct Teacher {
         std::string text;
         {
             std::lock_guard<std::mutex> lock(context.report_mutex);
-            text = format_report(reports, f);
+            // Read in a teacher's browser, perhaps in another zone than the
+            // server's clock: the times name their zone.
+            text = format_report(reports, f, true);
         }
         res.set_header("Cache-Control", "no-store");
         // The report is a page of its own with its style inside it and no

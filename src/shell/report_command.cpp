@@ -33,7 +33,8 @@ std::string user_report_page() {
 // --report --open: the report as a web page, shown in the desktop's browser
 // (the menu entry's "Progress report" action runs it, with no terminal to
 // read). A page is shown also when a records file could not be read, since
-// the page says so; the status is then still 1.
+// the page says so; the status is then still 1. The program does not wait
+// for the browser.
 int open_report(const std::vector<std::string>& files, std::string page) {
     if (page.empty()) page = user_report_page();
     if (page.empty()) {
@@ -60,6 +61,9 @@ int open_report(const std::vector<std::string>& files, std::string page) {
         page = full;
         std::free(full);
     }
+    // The browser is started and let go: this program ends while the page
+    // is shown. Whether the browser came up is not known here, so where the
+    // page is is said either way.
     std::string reason;
     if (!pc::open_on_desktop(page, &reason)) {
         // TRANSLATORS: on the terminal; {1} is the path of the report's page, {2} the system's
@@ -67,6 +71,7 @@ int open_report(const std::vector<std::string>& files, std::string page) {
         tell(terminal_text(tr("the report is in {1}, but it could not be opened ({2})."), page, reason));
         return 1;
     }
+    std::printf("The report is in %s; it is being opened in the browser.\n", page.c_str());
     return status;
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -137,7 +138,8 @@ TEST(Release, OneVersionAndDateEverywhere) {
 
 // The menu entry's "Progress report" action, run as the desktop runs it
 // (its Exec line, split at spaces, the program found on PATH): the page is
-// written in the data directory and handed to xdg-open.
+// written in the data directory and handed to xdg-open, which runs on its
+// own: its note is waited for.
 TEST(MenuEntry, ProgressReportActionOpensThePage) {
     const std::string entry = read_text(source_dir / "data" / "org.tallybrook.tallybrook.desktop");
     ASSERT_NE(entry.find("\nActions=read-aloud;progress-report;\n"), std::string::npos) << entry;
@@ -156,7 +158,8 @@ TEST(MenuEntry, ProgressReportActionOpensThePage) {
     const fs::path dir = fresh_dir("menu_entry_report");
     fs::create_directories(dir / "bin");
     fs::create_symlink(TALLYBROOK_BIN, dir / "bin" / "tallybrook");
-    std::ofstream(dir / "bin" / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$OPENED\"\n";
+    std::ofstream(dir / "bin" / "xdg-open")
+        << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$OPENED.part\"\n/bin/mv \"$OPENED.part\" \"$OPENED\"\n";
     fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
     // A child has played: the records are in the data directory.
     ASSERT_EQ(run({TALLYBROOK_BIN, "--user-records", "--new-records"}, dir, {{"XDG_DATA_HOME", (dir / "data").string()}})
@@ -169,6 +172,8 @@ TEST(MenuEntry, ProgressReportActionOpensThePage) {
     EXPECT_EQ(r.status, 0) << r.err;
     const fs::path page = dir / "data" / "tallybrook" / "progress-report.html";
     EXPECT_NE(read_text(page).find("<html"), std::string::npos);
+    EXPECT_TRUE(
+        test_support::wait_until([&] { return fs::exists(dir / "opened.txt"); }, std::chrono::milliseconds(10)));
     EXPECT_EQ(read_text(dir / "opened.txt"), fs::canonical(page).string() + "\n");
 }
 

@@ -93,16 +93,18 @@ inline const PlayedRecords& played_records() {
     return played;
 }
 
-// A records file written into `dir` with a known time of saving.
+// A records file written into `dir` with a known time of saving, as the
+// report's words and the CSV give it in the UTC zone.
 constexpr std::time_t SAVED_AT = 1773480360;   // 2026-03-14 09:26 UTC
-const std::string SAVED_TEXT = "2026-03-14 09:26";
+const std::string SAVED_TEXT = "Sat 14 Mar 2026, 09:26";
+const std::string SAVED_CSV = "2026-03-14 09:26";
 
 inline std::filesystem::path put_records(const std::filesystem::path& dir, const std::string& name,
-                                         const std::vector<uint8_t>& bytes) {
+                                         const std::vector<uint8_t>& bytes, std::time_t saved = SAVED_AT) {
     const std::filesystem::path path = dir / name;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
-    struct timespec times[2] = {{SAVED_AT, 0}, {SAVED_AT, 0}};
+    struct timespec times[2] = {{saved, 0}, {saved, 0}};
     utimensat(AT_FDCWD, path.c_str(), times, 0);
     return path;
 }
@@ -149,7 +151,7 @@ inline std::vector<Expected> zoe_rows(bool graph_opened) {
     return rows;
 }
 
-// --- A class with a week of history -------------------------------------------
+// --- A class with weeks of history -------------------------------------------
 
 // The first day of the week, 2026-03-09 15:30 UTC.
 constexpr std::time_t WEEK_START = 1773070200;
@@ -163,16 +165,19 @@ inline const std::vector<ClassFile>& class_files() {
     static const std::vector<ClassFile> files = {
         {"group1.dat", {{"Ann", "Lee"}, {"Bo", "Ma"}, {"Cy", "Ng"}}},
         {"group2.dat", {{"Dee", "Ross"}, {"Eli", "Park"}}},
-        {"group3.dat", {{"Fay", "Wu"}, {"Gus", "Holt"}, {"Hal", "Moss"}}},
+        // The longest first and last names a record holds, for the page's width.
+        {"group3.dat", {{"Fay", "Wu"}, {"Gus", "Holt"}, {"Alexandrina-Maria", "Featherstonehaugh"}}},
     };
     return files;
 }
 
 // Writes the three records files of the class into `dir`, each with a
-// history of a week after school: every child plays a few sets a day of the
-// activities it likes (some never play some activities), and the records
-// hold what the history tells. The same files every time.
-inline void put_class_week(const std::filesystem::path& dir) {
+// history of `weeks` weeks after school: every child plays a few sets a day
+// of the activities it likes (some never play some activities), and the
+// records hold what the history tells. The same files every time, the first
+// week the same whatever the number of weeks. A week's files are saved at
+// SAVED_AT; longer ones on the evening of the last day.
+inline void put_class_weeks(const std::filesystem::path& dir, int weeks) {
     uint32_t seed = 12345;
     auto next = [&seed](int n) {
         seed = seed * 1103515245u + 12345u;
@@ -181,7 +186,7 @@ inline void put_class_week(const std::filesystem::path& dir) {
     for (const ClassFile& file : class_files()) {
         StudentTable table = scenario::students(file.children);
         std::string history = "# Tallybrook 1+2 progress history\n";
-        for (int day = 0; day < 7; ++day) {
+        for (int day = 0; day < 7 * weeks; ++day) {
             for (size_t k = 0; k < file.children.size(); ++k) {
                 StudentRecord& record = table.records[k];
                 // Each child keeps to the first activities up to its own reach.
@@ -206,9 +211,12 @@ inline void put_class_week(const std::filesystem::path& dir) {
                 }
             }
         }
-        put_records(dir, file.name, scenario::records_file(table));
+        const std::time_t saved = weeks == 1 ? SAVED_AT : WEEK_START + (7 * weeks - 1) * 86400 + 5 * 3600;
+        put_records(dir, file.name, scenario::records_file(table), saved);
         std::ofstream(dir / (file.name + ".history"), std::ios::binary) << history;
     }
 }
+
+inline void put_class_week(const std::filesystem::path& dir) { put_class_weeks(dir, 1); }
 
 }  // namespace report_test

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,7 @@ TEST(ReportHistory, LastPlayedAndLevelsOverTimeComeFromTheHistory) {
     // The report's words, in the UTC zone.
     const test_support::ProcessResult text = report(f.dir, {});
     EXPECT_NE(text.out.find("  Add               3 of 9      9     12      75%  sums up to 11, blocks and columns  last played "
-                                "2026-03-12\n"),
+                                "Thu 12 Mar 2026\n"),
               std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("  Tell Time         1 of 4      0      0        -  o'clock, hours 1 to 6, the clock "
@@ -121,15 +122,26 @@ TEST(ReportHistory, LastPlayedAndLevelsOverTimeComeFromTheHistory) {
     const test_support::ProcessResult csv = report(f.dir, {"--format", "csv"});
     EXPECT_NE(csv.out.find(",Add,3,9,no,9,12,75,2026-03-12,\"sums up to 11, blocks and columns\"\r\n"), std::string::npos) << csv.out;
     const test_support::ProcessResult html = report(f.dir, {"--format", "html"});
-    // Ann's Add: four points from level 1 to 3 of 9, left to right.
-    EXPECT_NE(html.out.find("<title>3 sets: level 1 to 3</title>"), std::string::npos);
-    EXPECT_NE(html.out.find("points=\"2,16 30,15 59,15 88,13\""), std::string::npos) << html.out;
+    // Ann's Add: four points from level 1 to 3 of 9, left to right, the line
+    // labelled with the top level and level 1 at its side and the days of
+    // its first and last set below; the days in full as its tooltip.
+    const size_t add_line = html.out.find("<title>3 sets from Mon 9 Mar 2026 to Thu 12 Mar 2026: level 1 to 3 of 9</title>");
+    ASSERT_NE(add_line, std::string::npos) << html.out;
+    const std::string add = html.out.substr(add_line, html.out.find("</svg>", add_line) - add_line);
+    EXPECT_NE(add.find("points=\"16,29 59,26 102,26 146,23\""), std::string::npos) << add;
+    EXPECT_NE(add.find("text-anchor=\"end\">9</text>"), std::string::npos) << add;
+    EXPECT_NE(add.find("text-anchor=\"end\">1</text>"), std::string::npos) << add;
+    EXPECT_NE(add.find("text-anchor=\"start\">9 Mar</text>"), std::string::npos) << add;
+    EXPECT_NE(add.find("text-anchor=\"end\">12 Mar</text>"), std::string::npos) << add;
+    // Counting's one set: its day once, in the middle.
+    EXPECT_NE(html.out.find("<title>1 set on Tue 10 Mar 2026: level 1 to 1 of 5</title>"), std::string::npos);
+    EXPECT_NE(html.out.find("text-anchor=\"middle\">10 Mar</text>"), std::string::npos);
     EXPECT_EQ(count_of(html.out, "<polyline"), 3u);   // Ann's Add and Counting, Bo's Tell Time
     // The table says what Ann's level of Add asks; the chart, whose line is
     // too short for it, as the words' tooltip.
-    EXPECT_NE(html.out.find("><title>Add, level 3 of 9: sums up to 11, blocks and columns</title>level 3 of 9, 75% right</text>"),
+    EXPECT_NE(html.out.find(" title=\"Add, level 3 of 9: sums up to 11, blocks and columns\">level 3 of 9, 75% right</span>"),
               std::string::npos);
-    EXPECT_NE(html.out.find("<td>3</td><td>9</td><td>sums up to 11, blocks and columns</td>"), std::string::npos);
+    EXPECT_NE(html.out.find("<td>3 of 9</td><td>sums up to 11, blocks and columns</td>"), std::string::npos);
 }
 
 TEST(ReportHistory, NoHistoryOrAnUnreadableOneLeavesTheTotals) {
@@ -154,7 +166,7 @@ TEST(ReportHistory, NoHistoryOrAnUnreadableOneLeavesTheTotals) {
 }
 
 // Shares are rounded to the nearest per cent; the colour keeps to the exact
-// share, and the lowest share is named only beside another one.
+// share, and so does the lowest share named.
 TEST(ReportHistory, SharesAreRoundedAndBandedByTheExactShare) {
     struct Case {
         int right, tried, percent;
@@ -177,8 +189,9 @@ TEST(ReportHistory, SharesAreRoundedAndBandedByTheExactShare) {
         EXPECT_EQ(report.students[0].activities[row].percent, cases[row].percent);
         EXPECT_EQ(report.students[0].activities[row].band, cases[row].band);
     }
-    EXPECT_NE(summary_words(report.students[0]).find("Lowest share right: Word Problems -, 0% (0 of 4)."),
-              std::string::npos)
+    // Of the activities with two sets or more, Counting's 1 of 8 is lowest
+    // (Word Problems -'s 0 of 4 is one set).
+    EXPECT_NE(summary_words(report.students[0]).find("Lowest share right: Counting, 13% (1 of 8)."), std::string::npos)
         << summary_words(report.students[0]);
     EXPECT_EQ(summary_words(report.students[1]), "2 sets played. No activity finished yet.");
 }
@@ -203,13 +216,14 @@ TEST(ReportHistory, SeveralFilesMakeAClassPage) {
     const size_t ann = table.find("<tr><td>Ann Lee</td>");
     const std::string ann_row = table.substr(ann, table.find("</tr>", ann) - ann);
     EXPECT_EQ(count_of(ann_row, "not played"), static_cast<size_t>(ACTIVITY_ROWS) - 3u) << ann_row;
-    EXPECT_EQ(count_of(ann_row, "% right</td>"), 3u) << ann_row;
+    EXPECT_EQ(count_of(ann_row, "%</span></td>"), 3u) << ann_row;
     // A played cell tells what its level asks when pointed at.
     EXPECT_EQ(count_of(ann_row, "<td title=\""), 3u) << ann_row;
     // Every printed page is headed with the group and the day.
     EXPECT_NE(page.find("@top-left{content:\"Progress report: group1.dat, group2.dat, group3.dat\""),
               std::string::npos);
-    EXPECT_NE(page.find("@top-right{content:\"20"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(page, std::regex(R"(@top-right\{content:"(Mon|Tue|Wed|Thu|Fri|Sat|Sun) \d{1,2} )"
+                                                   R"((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) 20\d\d")")));
 
     // One file: no class page.
     const test_support::ProcessResult one = report(dir, {"group2.dat", "--format", "html"});
@@ -248,8 +262,8 @@ TEST(ReportHistory, ALevelAnAdultSetIsShownThoughNoSetWasPlayed) {
 
     // The page: a bar and the level in the chart, no "not played" in the table.
     const std::string page = format_report({ann}, ReportFormat::html);
-    EXPECT_NE(page.find(">level 4 of 7, no sets yet</text>"), std::string::npos) << page;
-    EXPECT_NE(page.find(">level 3 of 4, no sets yet</text>"), std::string::npos);
+    EXPECT_NE(page.find(">level 4 of 7, no sets yet</span>"), std::string::npos) << page;
+    EXPECT_NE(page.find(">level 3 of 4, no sets yet</span>"), std::string::npos);
     EXPECT_EQ(count_of(page, "<rect class=\"bar\""), 3u);
     // Once in the chart, once in the table for each activity at its start.
     EXPECT_EQ(count_of(page, "not played"), 2 * (static_cast<size_t>(ACTIVITY_ROWS) - 3u)) << page;
@@ -259,8 +273,8 @@ TEST(ReportHistory, ALevelAnAdultSetIsShownThoughNoSetWasPlayed) {
     const size_t row = class_page.find("<tr><td>Ann Lee</td>");
     ASSERT_NE(row, std::string::npos);
     const std::string ann_row = class_page.substr(row, class_page.find("</tr>", row) - row);
-    EXPECT_NE(ann_row.find(">4 of 7<br>no sets</td>"), std::string::npos) << ann_row;
-    EXPECT_NE(ann_row.find(">3 of 4<br>no sets</td>"), std::string::npos) << ann_row;
+    EXPECT_NE(ann_row.find("><span>4 of 7</span><span>no sets</span></td>"), std::string::npos) << ann_row;
+    EXPECT_NE(ann_row.find("><span>3 of 4</span><span>no sets</span></td>"), std::string::npos) << ann_row;
     EXPECT_EQ(count_of(ann_row, "not played"), static_cast<size_t>(ACTIVITY_ROWS) - 3u) << ann_row;
 }
 

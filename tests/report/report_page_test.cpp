@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report's HTML page in a real browser (headless Chromium): a screenshot
-// with the coloured bars drawn, and the print preview on A4 and on Letter
-// paper with one child per page and no chart or table cut between pages.
-// The pictures stay in test-output/report-page/ to be looked at.
+// with the coloured bars drawn, the print preview on A4 and on Letter paper
+// with one child per page and no chart or table cut between pages, and the
+// page at the widths of a window and a phone. The pictures stay in
+// test-output/ to be looked at.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -160,6 +161,35 @@ TEST(ReportPage, AClassWithAWeekOfHistoryIsPrintedPageByPage) {
         }
     }
     tool_output(dir, {"pdftoppm", "-r", "60", "-png", pdf.string(), (dir / "print-A4").string()});
+}
+
+// The pages at the widths they are read at, in a real browser driven by
+// tests/report/report_widths.py: a window of 800, 950 and 1280 pixels, a
+// tablet and a phone, with three weeks of history and the longest names. Nothing scrolls sideways and every line
+// of levels over time is inside the window. The pictures stay in
+// test-output/report-widths/ to be looked at.
+TEST(ReportPage, FitsTheWindowFromAPhoneUp) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the browser's part needs no sanitizer run";
+#endif
+    ASSERT_NE(find_browser(), "") << "Chromium is needed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(fs::exists("/usr/bin/chromedriver")) << "chromedriver is needed (scripts/setup.sh --tests installs it)";
+    const fs::path dir = test_support::fresh_dir("report-widths");
+    put_class_weeks(dir, 3);
+    // One file of three children, and the class of three files.
+    const test_support::ProcessResult group = report(dir, {"group1.dat", "-o", "group.html"});
+    ASSERT_EQ(group.status, 0) << group.err;
+    const test_support::ProcessResult whole = report(dir, {"group1.dat", "group2.dat", "group3.dat", "-o", "class.html"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::string page = test_support::read_text(dir / "group.html");
+    EXPECT_GE(count_of(page, "<svg class=\"levels\""), 8u);
+
+    const test_support::ProcessResult measured = test_support::run(
+        {"timeout", "240", "/usr/bin/python3", std::string(TALLYBROOK_SOURCE_DIR) + "/tests/report/report_widths.py",
+         dir.string(), (dir / "group.html").string(), (dir / "class.html").string()},
+        dir);
+    EXPECT_EQ(measured.status, 0) << measured.out << measured.err;
+    EXPECT_EQ(count_of(measured.out, " lines of levels\n"), 10u) << measured.out << measured.err;   // 2 pages, 5 widths
 }
 
 }  // namespace

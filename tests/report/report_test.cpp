@@ -212,7 +212,7 @@ TEST(Report, CsvHasOneRowPerChildAndActivity) {
                 const Expected& e = child.rows[activity];
                 SCOPED_TRACE(child.name + " " + e.label);
                 EXPECT_EQ(rows[row], (std::vector<std::string>{
-                                         "class.dat", SAVED_TEXT, child.name, e.label, std::to_string(e.level),
+                                         "class.dat", SAVED_CSV, child.name, e.label, std::to_string(e.level),
                                          std::to_string(e.top), e.finished ? "yes" : "no", std::to_string(e.right),
                                          std::to_string(e.tried), e.percent < 0 ? "" : std::to_string(e.percent), "",
                                          level_meaning(static_cast<int>(activity), e.level)}));
@@ -292,13 +292,12 @@ TEST(Report, HtmlPageHasEachChildsTableChartAndLegend) {
             const Expected& e = child.rows[i];
             SCOPED_TRACE(e.label);
             EXPECT_EQ("<td>" + table_rows[i],
-                      "<td>" + std::string(e.label) + "</td><td>" + std::to_string(e.level) + "</td><td>" +
-                          std::to_string(e.top) + "</td><td>" +
-                          html_escape(level_meaning(static_cast<int>(i), e.level)) + "</td><td>" +
+                      "<td>" + std::string(e.label) + "</td><td>" + std::to_string(e.level) + " of " +
+                          std::to_string(e.top) + (e.finished ? "<span class=\"finished\">finished</span>" : "") +
+                          "</td><td>" + html_escape(level_meaning(static_cast<int>(i), e.level)) + "</td><td>" +
                           std::to_string(e.right) + "</td><td>" + std::to_string(e.tried) + "</td><td>" +
-                          percent_text(e.percent) + "</td><td>" +
-                          (e.finished ? "yes" : "") + "</td><td>" + (e.played() ? "" : "not played") + "</td><td>" +
-                          (e.played() ? "<span class=\"none\">no history</span>" : "") + "</td>");
+                          percent_text(e.percent) + "</td><td><span class=\"none\">" +
+                          (e.played() ? "no history" : "not played") + "</span></td>");
             if (!e.played()) continue;
             // The bar: the level out of the top level on a 300-unit track, coloured by the share right.
             const std::string& b = bars[bar++];
@@ -361,6 +360,74 @@ TEST(Report, NamesAreConvertedAndMadeSafe) {
 
     EXPECT_EQ(html_escape("<b class=\"x\">Tom & 'Jo'</b>"),
               "&lt;b class=&quot;x&quot;&gt;Tom &amp; &#39;Jo&#39;&lt;/b&gt;");
+}
+
+// The lowest share right is named where it points somewhere: among the
+// activities with two sets or more, under the share that moves a child up
+// and under another of them; every activity of that share is named.
+TEST(Report, TheLowestShareIsNamedWhereItPointsSomewhere) {
+    struct Slot {
+        int row;
+        int16_t right, tried;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Slot> slots;
+        const char* lowest;   // the sentence, or "" none
+    };
+    const Case cases[] = {
+        {"every activity all right", {{SLOT_ADD, 8, 8}, {SLOT_SUBTRACT, 12, 12}}, ""},
+        {"the lowest moves a child up as well", {{SLOT_ADD, 8, 8}, {SLOT_SUBTRACT, 7, 8}}, ""},
+        {"one set is too few to tell", {{SLOT_ADD, 8, 8}, {SLOT_SUBTRACT, 0, 4}}, ""},
+        {"one activity has nothing to be lower than", {{SLOT_SUBTRACT, 2, 8}}, ""},
+        {"two sets begin to tell", {{SLOT_ADD, 8, 8}, {SLOT_SUBTRACT, 2, 8}, {SLOT_COUNTING, 0, 4}},
+         "Lowest share right: Subtract, 25% (2 of 8)."},
+        {"the same share everywhere", {{SLOT_ADD, 4, 8}, {SLOT_SUBTRACT, 8, 16}}, ""},
+        {"the same lowest share twice", {{SLOT_COUNTING, 8, 8}, {SLOT_ADD, 4, 8}, {SLOT_SUBTRACT, 8, 16}},
+         "Lowest share right: Add, 50% (4 of 8) and Subtract, 50% (8 of 16)."},
+        {"exact shares, not the rounded ones", {{SLOT_ADD, 147, 200}, {SLOT_SUBTRACT, 148, 200}},
+         "Lowest share right: Add, 74% (147 of 200)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StudentTable t = scenario::students({{"Ann", "Lee"}});
+        for (const Slot& slot : c.slots) t.records[0].progress[slot.row] = {2, slot.right, slot.tried};
+        const RecordsReport report = records_report_from_bytes("r.dat", scenario::records_file(t), SAVED_AT, "");
+        ASSERT_EQ(report.students.size(), 1u);
+        const std::string words = summary_words(report.students[0]);
+        const size_t at = words.find("Lowest share right");
+        EXPECT_EQ(at == std::string::npos ? "" : words.substr(at), c.lowest) << words;
+    }
+}
+
+// Times come with their day, in the zone of the machine that makes the
+// report: the same moment is another hour, or another day, elsewhere.
+TEST(Report, TimesAreWrittenWithTheirDay) {
+    const fs::path dir = test_support::fresh_dir("report-times");
+    put_records(dir, "TLYBRECS.DAT", played_records().before_graph);
+    struct Zone {
+        const char* tz;
+        const char* saved;   // the text's "Last saved"
+        const char* csv;
+    };
+    const Zone zones[] = {
+        {"UTC", "Sat 14 Mar 2026, 09:26", "2026-03-14 09:26"},
+        {"EST5EDT,M3.2.0,M11.1.0", "Sat 14 Mar 2026, 05:26", "2026-03-14 05:26"},   // summer time from 8 March
+        {"XST-15", "Sun 15 Mar 2026, 00:26", "2026-03-15 00:26"},
+    };
+    for (const Zone& z : zones) {
+        SCOPED_TRACE(z.tz);
+        const std::vector<std::string> args = {TALLYBROOK_BIN, "--report"};
+        const test_support::ProcessResult text = test_support::run(args, dir, {{"TZ", z.tz}});
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_EQ(lines_of(text.out)[4], std::string("Last saved:   ") + z.saved);
+        const test_support::ProcessResult page =
+            test_support::run({TALLYBROOK_BIN, "--report", "--format", "html"}, dir, {{"TZ", z.tz}});
+        EXPECT_NE(page.out.find(std::string("<p class=\"saved\">Last saved: ") + z.saved + "</p>"), std::string::npos);
+        const test_support::ProcessResult csv =
+            test_support::run({TALLYBROOK_BIN, "--report", "--format", "csv"}, dir, {{"TZ", z.tz}});
+        EXPECT_EQ(parse_csv(csv.out).at(1).at(1), z.csv);
+    }
 }
 
 // --- Files ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -334,9 +335,23 @@ TEST_P(ServerApi, HistoryFeedsTheReport) {
     const Reply html = s->call("GET", klass(room4) + "/report", s->as(ann, false));
     ASSERT_EQ(html.status, 200);
     EXPECT_NE(html.header("Content-Type").find("text/html"), std::string::npos);
-    // The levels over time are drawn only from the history.
-    for (const char* title : {"2 sets: level 1 to 3", "3 sets: level 1 to 3", "1 set: level 1 to 2"})
-        EXPECT_NE(html.body.find(std::string("<title>") + title + "</title>"), std::string::npos) << title;
+    // The levels over time are drawn only from the history, each line with
+    // the day of its sets.
+    for (const char* title : {"2 sets on \\w{3} \\d{1,2} Jan 2027: level 1 to 3 of 9",
+                              "3 sets on \\w{3} \\d{1,2} Jan 2027: level 1 to 3 of 7",
+                              "1 set on \\w{3} \\d{1,2} Jan 2027: level 1 to 2 of 4"})
+        EXPECT_TRUE(std::regex_search(html.body, std::regex(std::string("<title>") + title + "</title>"))) << title;
+    // Read in a browser that may be elsewhere than the server, the time of
+    // saving names its zone, in the page and in the text.
+    const std::regex with_zone(R"((Mon|Tue|Wed|Thu|Fri|Sat|Sun) \d{1,2} (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) )"
+                               R"(\d{4}, \d\d:\d\d \S+)");
+    std::smatch saved;
+    ASSERT_TRUE(std::regex_search(html.body, saved, std::regex("<p class=\"saved\">Last saved: ([^<]*)</p>")));
+    EXPECT_TRUE(std::regex_match(saved[1].str(), with_zone)) << saved[1];
+    const Reply text = s->call("GET", klass(room4) + "/report?format=text", s->as(ann, false));
+    ASSERT_EQ(text.status, 200);
+    ASSERT_TRUE(std::regex_search(text.body, saved, std::regex("Last saved:   (.*)\n"))) << text.body;
+    EXPECT_TRUE(std::regex_match(saved[1].str(), with_zone)) << saved[1];
 
     const Reply csv = s->call("GET", klass(room4) + "/report?format=csv", s->as(ann, false));
     ASSERT_EQ(csv.status, 200);

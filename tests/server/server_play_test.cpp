@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -309,7 +310,7 @@ TEST_P(ServerPlay, HistoryKeepsOwnLinesBounded) {
     // The report of a class with a full history still comes.
     const Reply report = s->call("GET", "/api/teacher/classes/" + std::to_string(room) + "/report", s->as(ann, false));
     EXPECT_EQ(report.status, 200);
-    EXPECT_NE(report.body.find("<title>2000 sets: level 1 to 1</title>"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(report.body, std::regex("<title>2000 sets (on|from) [^<]*: level 1 to 1 of \\d</title>")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerPlay, ::testing::Values("sqlite", "postgres"),

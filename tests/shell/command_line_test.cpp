@@ -2,6 +2,7 @@
 // The program's command line: options, refusals with the usage text, the
 // records file that --new-records writes, each --adapter name reaching the
 // start-up, and the report's page opened on the desktop (--open).
+#include "platform/files.h"
 #include "records/records_file.h"
 #include "records/student_table.h"
 #include "support/scenario.h"
@@ -11,13 +12,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -343,9 +355,18 @@ TEST(CommandLine, UserRecordsNeedAHome) {
     }
 }
 
+// What the stand-in xdg-open of the tests was given, one argument a line:
+// it writes its note whole once it runs, and runs on its own, so the note
+// is waited for; "" when no note came.
+std::string opener_note(const fs::path& note) {
+    test_support::wait_until([&] { return fs::exists(note); }, std::chrono::milliseconds(10));
+    return read_text(note);
+}
+
 // --report --open: the page written in the per-user data directory (or the
 // -o file) and handed to xdg-open, here a stand-in on PATH that notes what
-// it was given and ends with the status the case asks for.
+// it was given and ends with the status the case asks for. Once started,
+// xdg-open is on its own: how it ends is not the program's.
 TEST(CommandLine, ReportOpenWritesThePageAndOpensIt) {
     struct Case {
         const char* name;
@@ -367,8 +388,8 @@ TEST(CommandLine, ReportOpenWritesThePageAndOpensIt) {
          true, ""},
         {"nobody has played yet", {"--user-records", "--report", "--open"}, false, "0", "data", 1,
          "data/tallybrook/progress-report.html", true, "cannot read the records file"},
-        {"no browser", {"--user-records", "--report", "--open"}, true, "3", "data", 1,
-         "data/tallybrook/progress-report.html", true, "could not be opened"},
+        {"xdg-open fails once started", {"--user-records", "--report", "--open"}, true, "3", "data", 0,
+         "data/tallybrook/progress-report.html", true, ""},
         {"no xdg-open", {"--user-records", "--report", "--open"}, true, "", "data", 1,
          "data/tallybrook/progress-report.html", false, "cannot run xdg-open"},
         {"no data directory", {"--records", "kept.dat", "--report", "--open"}, false, "0", "", 1, "", false,
@@ -393,8 +414,9 @@ TEST(CommandLine, ReportOpenWritesThePageAndOpensIt) {
                 .write(reinterpret_cast<const char*>(ann.data()), static_cast<std::streamsize>(ann.size()));
         }
         if (*c.opener) {
-            std::ofstream(dir / "bin" / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$OPENED\"\nexit "
-                                                    << c.opener << "\n";
+            std::ofstream(dir / "bin" / "xdg-open")
+                << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$OPENED.part\"\n/bin/mv \"$OPENED.part\" \"$OPENED\"\nexit "
+                << c.opener << "\n";
             fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
         }
         const std::string home = *c.home ? (dir / c.home).string() : "";
@@ -416,7 +438,12 @@ TEST(CommandLine, ReportOpenWritesThePageAndOpensIt) {
             }
             // xdg-open is given the page's full path, whatever folder the
             // browser it reaches runs in.
-            EXPECT_EQ(read_text(dir / "opened.txt"), c.opened ? fs::canonical(dir / c.page).string() + "\n" : "");
+            EXPECT_EQ(c.opened ? opener_note(dir / "opened.txt") : read_text(dir / "opened.txt"),
+                      c.opened ? fs::canonical(dir / c.page).string() + "\n" : "");
+            // Where the page is, for whoever reads the terminal.
+            EXPECT_EQ(r.out, c.opened ? "The report is in " + fs::canonical(dir / c.page).string() +
+                                            "; it is being opened in the browser.\n"
+                                      : "");
         } else {
             EXPECT_FALSE(fs::exists(dir / "opened.txt"));
             EXPECT_FALSE(fs::exists(dir / "data" / "tallybrook" / "progress-report.html"));
@@ -429,6 +456,199 @@ TEST(CommandLine, ReportOpenWritesThePageAndOpensIt) {
             EXPECT_FALSE(fs::exists(records));
         }
     }
+}
+
+// The program and its output read through pipes to their end, as a
+// launcher or `$(...)` reads them: `out` and `err` end only when every
+// process holding the pipes has closed them. False when they were still open
+// after the step limit (the program is then killed).
+struct PipedRun {
+    int status = -1;
+    std::string out, err;
+};
+
+bool run_piped(const std::vector<std::string>& args, const fs::path& cwd,
+               const std::vector<std::pair<std::string, std::string>>& env, PipedRun& run) {
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(cwd.c_str()) != 0) ::_exit(125);
+        for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+        const int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(in, 0);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* texts[2] = {&run.out, &run.err};
+    int open_pipes = 2;
+    const bool ended = test_support::wait_until(
+        [&] {
+            if (::poll(fds, 2, 10) > 0) {
+                for (int i = 0; i < 2; ++i) {
+                    if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+                    char buffer[512];
+                    const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+                    if (n > 0) {
+                        texts[i]->append(buffer, static_cast<size_t>(n));
+                    } else {
+                        ::close(fds[i].fd);
+                        fds[i].fd = -1;
+                        --open_pipes;
+                    }
+                }
+            }
+            return open_pipes == 0;
+        },
+        std::chrono::milliseconds(0));
+    for (const struct pollfd& fd : fds)
+        if (fd.fd >= 0) ::close(fd.fd);
+    if (!ended) ::kill(pid, SIGKILL);
+    run.status = test_support::wait_status(pid);
+    return ended;
+}
+
+// --report --open with an xdg-open that, like one that runs the browser in
+// the foreground, lasts until the page is closed: here until the test lets
+// it go through a FIFO, which happens only after the program has ended and
+// its output has been read to the end. The opener is in a session and a
+// process group of its own, with /dev/null for its standard files, and
+// was given the page. No clock decides anything: a program that waited for
+// the opener would never end, and the test would report that.
+TEST(CommandLine, ReportOpenEndsWhileTheBrowserRuns) {
+    const fs::path dir = fresh_dir("command_line_report_open_detached");
+    fs::create_directories(dir / "bin");
+    const fs::path records = dir / "data" / "tallybrook" / "TLYBRECS.DAT";
+    fs::create_directories(records.parent_path());
+    const std::vector<uint8_t> ann = scenario::records_file(scenario::students({{"Ann", "Lee"}}));
+    std::ofstream(records, std::ios::binary)
+        .write(reinterpret_cast<const char*>(ann.data()), static_cast<std::streamsize>(ann.size()));
+    const fs::path release = dir / "release";
+    ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
+    // The note: the arguments, then the opener's session and process group,
+    // then where its standard input, output and error lead.
+    std::ofstream(dir / "bin" / "xdg-open")
+        << "#!/bin/sh\n"
+           "read -r pid name state parent group session rest < /proc/$$/stat\n"
+           "files=$(/bin/readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+           "{ printf '%s\\n' \"$@\"; echo \"$session $group\"; echo \"$files\"; } > \"$OPENED.part\"\n"
+           "/bin/mv \"$OPENED.part\" \"$OPENED\"\n"
+           "read -r line < \"$RELEASE\"\n"
+           "echo \"$line\" > \"$OPENED.done\"\n";
+    fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
+
+    PipedRun run;
+    const bool ended = run_piped({TALLYBROOK_BIN, "--user-records", "--report", "--open"}, dir,
+                                 {{"PATH", (dir / "bin").string()}, {"OPENED", (dir / "opened.txt").string()},
+                                  {"RELEASE", release.string()}, {"XDG_DATA_HOME", (dir / "data").string()}},
+                                 run);
+    const std::string note = opener_note(dir / "opened.txt");
+    // The opener is let go whatever happened, so that it ends with the test.
+    int writer = -1;
+    test_support::wait_until([&] { return (writer = ::open(release.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                             std::chrono::milliseconds(10));
+    ASSERT_TRUE(ended) << "the program, or something holding its output, waited for the browser";
+    // Still running: it had not been let go before the program ended.
+    EXPECT_FALSE(fs::exists(dir / "opened.txt.done"));
+    ASSERT_GE(writer, 0) << "the opener never came to wait for the page to close";
+    ASSERT_EQ(::write(writer, "closed\n", 7), 7);
+    ::close(writer);
+    EXPECT_TRUE(
+        test_support::wait_until([&] { return fs::exists(dir / "opened.txt.done"); }, std::chrono::milliseconds(10)));
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const fs::path page = fs::canonical(dir / "data" / "tallybrook" / "progress-report.html");
+    EXPECT_EQ(run.out, "The report is in " + page.string() + "; it is being opened in the browser.\n");
+    std::istringstream lines(note);
+    std::string argument, ids;
+    std::getline(lines, argument);
+    std::getline(lines, ids);
+    EXPECT_EQ(argument, page.string());
+    EXPECT_EQ(read_text(page).rfind("<!DOCTYPE html>", 0), 0u);
+    long session = 0, group = 0;
+    ASSERT_EQ(std::sscanf(ids.c_str(), "%ld %ld", &session, &group), 2) << note;
+    EXPECT_NE(session, static_cast<long>(::getsid(0))) << note;
+    EXPECT_NE(group, static_cast<long>(::getpgrp())) << note;
+    for (int fd = 0; fd <= 2; ++fd) {
+        std::string target;
+        std::getline(lines, target);
+        EXPECT_EQ(target, "/dev/null") << "file " << fd << " of the opener";
+    }
+}
+
+// The same through the call itself, in this process: it comes back while
+// the opener runs and leaves no child behind (none to wait for, none left a
+// zombie); an xdg-open that cannot be started is told with the reason.
+TEST(CommandLine, OpenOnDesktopLeavesNoChild) {
+    const fs::path dir = fresh_dir("command_line_open_on_desktop");
+    fs::create_directories(dir / "bin");
+    const fs::path release = dir / "release";
+    ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
+    const fs::path opener = dir / "bin" / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\nread -r line < \"" << release.string() << "\"\necho \"$1\" > \""
+                          << (dir / "opened.txt").string() << ".part\"\n/bin/mv \"" << (dir / "opened.txt").string()
+                          << ".part\" \"" << (dir / "opened.txt").string() << "\"\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    const char* old_path = std::getenv("PATH");
+    const std::string kept_path = old_path != nullptr ? old_path : "";
+    ::setenv("PATH", (dir / "bin").c_str(), 1);
+
+    // The call runs beside the test, so that a call that waited for the
+    // opener is told as such: the opener is let go after the step limit.
+    std::string reason;
+    std::atomic<bool> returned{false};
+    bool opened = false;
+    std::thread call([&] {
+        opened = pc::open_on_desktop("/some/page.html", &reason);
+        returned = true;
+    });
+    const bool came_back = test_support::wait_until([&] { return returned.load(); }, std::chrono::milliseconds(10));
+    errno = 0;
+    const pid_t child = ::waitpid(-1, nullptr, WNOHANG);
+    const int wait_error = errno;
+    int writer = -1;
+    test_support::wait_until([&] { return (writer = ::open(release.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                             std::chrono::milliseconds(10));
+    if (writer < 0) call.detach();
+    ASSERT_GE(writer, 0) << "the opener never ran";
+    ASSERT_EQ(::write(writer, "closed\n", 7), 7);
+    ::close(writer);
+    call.join();
+    ASSERT_TRUE(came_back) << "the call waited for the opener";
+    EXPECT_TRUE(opened) << reason;
+    EXPECT_EQ(child, -1) << "a child was left behind";
+    EXPECT_EQ(wait_error, ECHILD);
+    EXPECT_EQ(opener_note(dir / "opened.txt"), "/some/page.html\n");
+
+    // Found on PATH but not to be run: the reason of the exec that failed.
+    struct Broken {
+        const char* name;
+        const char* script;
+        const char* reason;
+    };
+    const Broken broken[] = {
+        {"no interpreter", "#!/no/such/shell\n", "cannot run xdg-open: No such file or directory"},
+        {"not a program", "\x7f" "ELF and nothing more", "cannot run xdg-open: Exec format error"},
+    };
+    for (const Broken& b : broken) {
+        SCOPED_TRACE(b.name);
+        std::ofstream(opener, std::ios::trunc) << b.script;
+        reason.clear();
+        EXPECT_FALSE(pc::open_on_desktop("/some/page.html", &reason));
+        EXPECT_EQ(reason, b.reason);
+        EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    }
+    ::setenv("PATH", kept_path.c_str(), 1);
 }
 
 } // namespace

@@ -243,6 +243,10 @@ class ServerPageTest(page_test.PageTest):
             self.assertGreaterEqual(height, min_height, (size, text))
             self.assertTrue(whole, (size, text))
 
+    def no_sideways_scrolling(self, size):
+        width, client = self.js('var e = document.documentElement; return [e.scrollWidth, e.clientWidth]')
+        self.assertLessEqual(width, client, size)
+
     # --- The child's side --------------------------------------------------------
 
     def test_1_a_child_taps_a_name_plays_and_the_server_holds_the_level(self):
@@ -445,6 +449,9 @@ class ServerPageTest(page_test.PageTest):
             self.wait_for('the report', lambda: 'Ann Lee' in self.js('return document.body ? document.body.innerText : ""'))
             text = self.js('return document.body.innerText')
             self.assertIn('Ben Ode', text)
+            # The report as the server serves it, from a phone up: nothing
+            # scrolls sideways.
+            self.layouts('teacher-report', self.no_sideways_scrolling)
         finally:
             self.driver.close()
             self.driver.switch_to.window(first)
