@@ -71,7 +71,9 @@ int open_report(const std::vector<std::string>& files, std::string page) {
         tell(terminal_text(tr("the report is in {1}, but it could not be opened ({2})."), page, reason));
         return 1;
     }
-    std::printf("The report is in %s; it is being opened in the browser.\n", page.c_str());
+    // TRANSLATORS: on the terminal; {1} is the path of the report's page.
+    std::fputs(terminal_text(tr("The report is in {1}; it is being opened in the browser."), page).c_str(), stdout);
+    std::fputc('\n', stdout);
     return status;
 }
 
