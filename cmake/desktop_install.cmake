@@ -102,7 +102,7 @@ install(FILES ${MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT 
 install(FILES README.md NOTICE doc/TLYB.DOC packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT program)
 # The README's pages, where its links find them.
-install(FILES doc/desktop.md doc/keys.md doc/page.md doc/records.md doc/report.md doc/school-server.md doc/tests.md
+install(FILES doc/desktop.md doc/keys.md doc/languages.md doc/page.md doc/records.md doc/report.md doc/school-server.md doc/tests.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc COMPONENT program)
 install(FILES ${DEBIAN_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog.gz COMPONENT program)
 install(FILES ${SCREENSHOT} DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots COMPONENT program)
