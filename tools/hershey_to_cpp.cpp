@@ -27,7 +27,7 @@ namespace {
 constexpr int GLYPHS = 95;
 constexpr int PEN_UP = -128;
 constexpr int FIRST = 32;
-constexpr int LAST = 173;   // the inverted exclamation mark, after the composed letters
+constexpr int LAST = 225;   // the sharp s, the last letter of the PC set that a language needs
 
 struct Glyph {
     int left = 0, right = 0;
@@ -125,6 +125,8 @@ const Composed composed_letters[] = {
     {152, 'y', DIAERESIS, 0},  {153, 'O', DIAERESIS, 0},  {154, 'U', DIAERESIS, 0},
     {160, 'a', ACUTE, 0},      {161, 'i', ACUTE, 0},      {162, 'o', ACUTE, 0},
     {163, 'u', ACUTE, 0},      {164, 'n', TILDE, 0},      {165, 'N', TILDE, 0},
+    // German's sharp s, as the two letters it stands for, joined.
+    {225, 's', LIGATURE, 's'},
 };
 
 // Glyph heights: capitals rise to y = -12, small letters to -5; the dot of

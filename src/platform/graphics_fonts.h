@@ -30,11 +30,11 @@ extern const uint8_t text_font_8x8[256][8];
 // at y = 9. A point whose x is STROKE_PEN_UP lifts the pen. Printable ASCII
 // comes from the outlines; the accented letters of the PC character set that
 // names use (bytes 128 to 165) are composed from a base letter and an accent,
-// and the inverted question and exclamation marks (168, 173) are the upright
-// ones turned, when the font is converted. Other bytes have neither ink nor
-// width.
+// the inverted question and exclamation marks (168, 173) are the upright
+// ones turned, and the sharp s (225) is "ss" joined, when the font is
+// converted. Other bytes have neither ink nor width.
 constexpr int STROKE_FIRST = 32;
-constexpr int STROKE_LAST = 173;   // ASCII, the accented letters of the PC set, the inverted marks
+constexpr int STROKE_LAST = 225;   // ASCII, the accented letters of the PC set, the inverted marks, sharp s
 constexpr int8_t STROKE_PEN_UP = -128;
 struct StrokeGlyph {
     int8_t left, right;   // advance is right - left

@@ -142,11 +142,18 @@ void fit_walk_language(const std::string& language) {
 
 TEST(TextFit, ThePseudoLanguageFitsAndComesFromTheCatalogs) { fit_walk_language("qps"); }
 
-TEST(TextFit, EveryShippedLanguageFits) {
-    for (const char* const* code = shipped_languages() + 1; *code; ++code) {
-        SCOPED_TRACE(*code);
-        fit_walk_language(*code);
-    }
+// One test for each language the program ships, English apart.
+std::vector<std::string> fit_languages() {
+    std::vector<std::string> codes;
+    for (const char* const* code = shipped_languages() + 1; *code; ++code) codes.push_back(*code);
+    return codes;
 }
+
+class TextFitIn : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TextFitIn, EveryScreenFits) { fit_walk_language(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextFitIn, ::testing::ValuesIn(fit_languages()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 } // namespace

@@ -25,6 +25,7 @@ import time
 import unittest
 
 from selenium import webdriver
+from selenium.webdriver.support.ui import Select
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.action_chains import ActionChains
@@ -738,6 +739,25 @@ class PageTest(unittest.TestCase):
         self.assertEqual(keys, ['27'])
         self.assertTrue(self.has_text('  Press 1, 2, 3, or 4   ( Esc = Exit    ALT-F9 = Options, Help )'))
         self.assertFalse(self.has_text("'y' = yes     'n'= no"))
+
+    def test_9_e_a_language_chosen_for_the_page_is_remembered(self):
+        # An adult chooses Spanish under "For adults": the program speaks it
+        # from its next start, in this page and the next one opened.
+        self.open('')
+        select = self.driver.find_element(By.ID, 'language')
+        self.assertEqual(select.get_attribute('value'), '')
+        self.driver.find_element(By.CSS_SELECTOR, '#adults summary').click()
+        Select(select).select_by_value('es')
+        try:
+            self.open('')
+            self.assertEqual(self.driver.find_element(By.ID, 'language').get_attribute('value'), 'es')
+            self.start_program()
+            self.press(Keys.SPACE)
+            self.press('y')
+            self.assertTrue(self.has_text('  Pulsa 1, 2, 3 o 4   ( Esc = Salir    ALT-F9 = Opciones, Ayuda )'),
+                            self.trace()[-30:])
+        finally:
+            self.js("localStorage.removeItem('tallybrook-language')")
 
     def test_9_b_read_aloud_fetches_its_voice_only_when_switched_on(self):
         said = lambda: [line.split(' say ', 1)[1] for line in self.trace() if ' say "' in line]

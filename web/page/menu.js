@@ -7,6 +7,7 @@ import { isMuted, setMuted } from './sound.js';
 import { isReadingAloud, setReadAloud } from './voice.js';
 import { toggleKeysShown, typeKey } from './keys.js';
 import { downloadRecords, report, loadRecords, showLastDownload } from './dialogs.js';
+import { wireLanguage } from './language.js';
 
 function button(id, action) {
   const b = document.getElementById(id);
@@ -38,6 +39,7 @@ export function wireButtons() {
     if (file) loadRecords(file);
   });
   showLastDownload();
+  wireLanguage();
 }
 
 // In a class the records are the school's: no loading, no teacher options here.

@@ -7,6 +7,7 @@ import { openSound } from './sound.js';
 import { isReadingAloud, warmVoice } from './voice.js';
 import { store, haveRecordsFile } from './records.js';
 import { showKeys } from './keys.js';
+import { languageArguments } from './language.js';
 
 const startBox = document.getElementById('start');
 const startText = document.getElementById('start-text');
@@ -68,7 +69,7 @@ function run() {
   // The first visit: three fresh records. Writing them waits for the
   // browser's storage, so the program's first run ends later; the file
   // is there once it has.
-  Module.callMain(['--new-records']);
+  Module.callMain(['--new-records'].concat(languageArguments()));
   let tries = 0;
   (function waitForRecords() {
     if (haveRecordsFile()) {
@@ -86,7 +87,8 @@ function runProgram() {
   page.startMs = performance.now();
   const speech = isReadingAloud();
   if (speech) warmVoice();
-  Module.callMain(speech ? ['--adapter', adapter, '--speech'] : ['--adapter', adapter]);
+  const args = ['--adapter', adapter].concat(languageArguments());
+  Module.callMain(speech ? args.concat(['--speech']) : args);
 }
 
 // The program has ended (tbEnded) with its exit status.
