@@ -3,6 +3,7 @@
 #include "language/language.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -116,16 +117,13 @@ const char* const* shipped_languages() {
 }
 
 const char* language_voice() {
-    static const struct {
-        const char* code;
-        const char* voice;
-    } voices[] = {
-        {"es", "es"}, {"fr", "fr"}, {"de", "de"}, {"it", "it"}, {"nl", "nl"},
-        {"pt_BR", "pt-br"}, {"pt", "pt"}, {"id", "id"}, {"sv", "sv"},
-    };
-    for (const auto& v : voices)
-        if (chosen == v.code) return v.voice;
-    return "";
+    // espeak-ng names its voices by the language's code, in small letters
+    // with a hyphen ("pt_BR" -> "pt-br"); the pseudo-language speaks English.
+    static std::string voice;
+    voice.clear();
+    if (chosen == "qps") return "";
+    for (char c : chosen) voice += c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return voice.c_str();
 }
 
 const char* tr(const char* english) {
